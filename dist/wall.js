@@ -170,8 +170,8 @@ async function choose(sid, map, keepUrl) {
     if (mine === choice) showLoadError();
     return;
   }
-  // A deal of the previous choice may still wait for its scene: let it finish (it drops its
-  // round, being stale) so that this choice's first deal is not turned away as a duplicate.
+  // A deal of the previous choice may still wait for its scene: let it finish first, or this
+  // choice's first deal would be turned away and the stale round would end up on screen.
   while (loading && mine === choice) await dealing;
   if (mine !== choice) return;
   D = list;
@@ -247,14 +247,14 @@ function roundSpan(r, n, sc) {
 function nextRound() {
   if (!D || !Array.isArray(D.rounds) || !D.rounds.length || loading) return Promise.resolve();
   loading = true;
-  const deal = dealFrom(D, choice);
-  dealing = deal.catch(() => {}).then(() => {
+  const deal = dealFrom(D).finally(() => {
     loading = false;
   });
+  dealing = deal.catch(() => {});
   return deal;
 }
 
-async function dealFrom(list, mine) {
+async function dealFrom(list) {
   if (!deck.length) deck = shuffle(list.rounds.length);
   const r = list.rounds[deck.pop()];
   let sc = null;
@@ -262,7 +262,6 @@ async function dealFrom(list, mine) {
     sc = await scene_(r);
     if (sc) decodePlayers(sc);
   }
-  if (mine !== choice) return; // a newer choice took over while the scene loaded
   if (deck.length && needScene()) scene_(list.rounds[deck[deck.length - 1]]);
   const raw = decode(r.p);
   const yaw = bytes(r.y);

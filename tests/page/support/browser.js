@@ -24,6 +24,14 @@ function stubHost(cfg) {
       return ((x ^ (x >>> 14)) >>> 0) / 4294967296;
     };
   }
+  // The host hands every object over with its keys in ascending byte order.
+  const sortKeys = (v) => {
+    if (Array.isArray(v)) return v.map(sortKeys);
+    if (!v || typeof v !== 'object') return v;
+    const out = {};
+    for (const k of Object.keys(v).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0))) out[k] = sortKeys(v[k]);
+    return out;
+  };
   const listeners = {};
   const held = new Map();
   const fail = new Set(cfg.fail || []);
@@ -58,7 +66,7 @@ function stubHost(cfg) {
           if (fail.has(name)) throw new Error('status 404 for ' + name);
           const res = await fetch('/__data/' + name);
           if (!res.ok) throw new Error('status ' + res.status + ' for ' + name);
-          return res.json();
+          return sortKeys(await res.json());
         })();
       }
       if (command === 'apply_wallpaper') return vt.applyError ? Promise.reject(new Error(vt.applyError)) : Promise.resolve(null);
