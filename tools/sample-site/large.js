@@ -6,7 +6,7 @@ const { Walker } = require('./walker');
 const { encodePath } = require('./packing');
 
 const SAMPLES = 150000;
-const SHOTS = 850000;
+const SHOTS = 930000;
 const NADES = 40000;
 const JUMPS = 60000;
 
