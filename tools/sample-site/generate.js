@@ -101,7 +101,8 @@ function roundList(rng, pro, mapId, count, map, serial) {
       if (!rng.chance(0.15) || index === 0) entry.y = encodeYaw(mine.yaws.map(yawByte));
       entry.k = sim.kills[me].map(([t, x, y, z]) => [t + i0, x, y, z]);
       entry.d = mine.died ? mine.killer : -1;
-      const withScene = index === 0 || !rng.chance(0.06);
+      const dropScene = rng.chance(0.06);
+      const withScene = index === 0 || oddOne(pro.single) || oddOne(pro.teleport) || !dropScene;
       if (withScene) entry.s = `${match.id}/${rnd}`;
       entry.me = me;
       if (match.ev !== null) entry.ev = match.ev;
