@@ -175,31 +175,31 @@ function randomSpot(rng, area, margin = 40) {
 // The point cloud: floor points where players can stand, spread evenly over the walkable
 // surface (boxes on the sites stay empty, so they read as crates from above).
 function buildCloud(map, rng, count) {
-  const pieces = [];
+  const surfaces = [];
   for (const area of map.live) {
     const r = area.rect;
-    pieces.push({ weight: (r[2] - r[0]) * (r[3] - r[1]), area });
+    surfaces.push({ weight: (r[2] - r[0]) * (r[3] - r[1]), area });
   }
-  for (const c of map.corridors) pieces.push({ weight: c.total * c.width, corridor: c });
-  const totalWeight = pieces.reduce((s, p) => s + p.weight, 0);
+  for (const c of map.corridors) surfaces.push({ weight: c.total * c.width, corridor: c });
+  const totalWeight = surfaces.reduce((s, p) => s + p.weight, 0);
   const areas = map.areas;
   const pts = [];
   while (pts.length < count * 3) {
     let pick = rng.next() * totalWeight;
-    let piece = pieces[pieces.length - 1];
-    for (const p of pieces) {
-      if (pick < p.weight) { piece = p; break; }
+    let surface = surfaces[surfaces.length - 1];
+    for (const p of surfaces) {
+      if (pick < p.weight) { surface = p; break; }
       pick -= p.weight;
     }
     let x, y, z;
-    if (piece.area) {
-      const r = piece.area.rect;
+    if (surface.area) {
+      const r = surface.area.rect;
       x = rng.range(r[0], r[2]);
       y = rng.range(r[1], r[3]);
-      if (inBox(piece.area, x, y)) continue;
-      z = piece.area.z;
+      if (inBox(surface.area, x, y)) continue;
+      z = surface.area.z;
     } else {
-      const c = piece.corridor;
+      const c = surface.corridor;
       const t = rng.next() * c.total;
       const off = (rng.next() - 0.5) * c.width;
       const [px, py, dx, dy] = pointAt(c, t);
