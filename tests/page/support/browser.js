@@ -87,11 +87,12 @@ const SETTINGS_INIT = {
 const WALL_INIT = { ...SETTINGS_INIT, ui: false };
 
 // opts: lang, init, query, seed, fail, applyError, viewport, clock (a Date: fake timers paused there),
-// reducedMotion; returns the page once wall.js has run.
+// reducedMotion, timezoneId; returns the page once wall.js has run.
 async function openPage(browser, server, opts = {}) {
   const context = await browser.newContext({
     viewport: opts.viewport || { width: 1280, height: 800 },
     reducedMotion: opts.reducedMotion || 'no-preference',
+    timezoneId: opts.timezoneId,
   });
   const page = await context.newPage();
   page.errors = [];
