@@ -371,3 +371,30 @@ test('pausing stops frames and resuming continues the head', async () => {
   assert.ok(resumed[1] - stopped[2] < 0.5 * 2 * 2 + 0.2, 'the first step after a pause is small');
   await page.close();
 });
+
+test('reduced motion, a hidden orbit and a stalled window', async () => {
+  const cases = [
+    ['normal', 'no-preference', [], { orbits: true, wholeRound: false }],
+    ['spin hidden', 'no-preference', ['spin'], { orbits: false, wholeRound: false }],
+    ['reduced motion', 'reduce', [], { orbits: false, wholeRound: true }],
+  ];
+  for (const [name, reducedMotion, x, want] of cases) {
+    const page = await openPage(h.browser, h.server, { reducedMotion, init: { ...WALL_INIT, x }, clock: new Date('2024-12-16T10:00:00Z') });
+    await page.waitForFunction(() => cur !== null && !loading);
+    await page.clock.runFor(300);
+    const before = await page.evaluate(() => [ang, head, cam.position.y]);
+    await page.clock.runFor(1000);
+    const after = await page.evaluate(() => [ang, head, U.uHead.value, cur.g1, cam.position.y]);
+    assert.equal(after[0] !== before[0], want.orbits, `${name}: orbit`);
+    assert.ok(after[1] > before[1], `${name}: the head runs`);
+    assert.equal(after[2] === after[3] + 1, want.wholeRound, `${name}: shown clock`);
+    assert.notEqual(after[4], before[2], `${name}: the camera rises and falls`);
+    // a 5 s stall moves the head by at most 0.1 s of play: 0.4 samples at speed 2
+    const stalled = await page.evaluate(() => head);
+    await page.clock.fastForward(5000);
+    await page.clock.runFor(17);
+    const moved = (await page.evaluate(() => head)) - stalled;
+    assert.ok(moved > 0.3 && moved <= 0.4 + 1e-9, `${name}: stall moved the head by ${moved}`);
+    await page.close();
+  }
+});
