@@ -138,6 +138,12 @@ bool FakeShell::on_main_thread() const { return std::this_thread::get_id() == ma
 Result<std::vector<Monitor>> FakeShell::monitors() {
   std::lock_guard lock(mutex_);
   ++monitor_queries_;
+  if (!scripted_monitors_.empty()) {
+    auto answer = std::move(scripted_monitors_.front());
+    scripted_monitors_.pop_front();
+    if (!answer) return fail("no monitor list");
+    return std::move(*answer);
+  }
   if (monitors_fail_) return fail("no monitor list");
   return monitors_;
 }
@@ -168,11 +174,13 @@ void FakeShell::restart() {}
 
 void FakeShell::run(RunEventCallback on_run_event) {
   SetupHook setup;
+  std::function<void()> loop;
   {
     std::lock_guard lock(mutex_);
     on_run_event_ = std::move(on_run_event);
     run_entered_ = true;
     setup = setup_;
+    loop = while_running_;
   }
   if (setup) {
     auto done = setup();
@@ -181,7 +189,13 @@ void FakeShell::run(RunEventCallback on_run_event) {
       setup_error_ = done.error();
     }
   }
+  if (loop) loop();
   throw EventLoopEntered{};
+}
+
+void FakeShell::while_running(std::function<void()> body) {
+  std::lock_guard lock(mutex_);
+  while_running_ = std::move(body);
 }
 
 void FakeShell::install(SecondStartCallback second_start, CommandHandler commands, SetupHook setup) {
@@ -199,6 +213,11 @@ void FakeShell::set_monitors(std::vector<Monitor> monitors) {
 void FakeShell::fail_monitors(bool fail) {
   std::lock_guard lock(mutex_);
   monitors_fail_ = fail;
+}
+
+void FakeShell::script_monitors(std::vector<std::optional<std::vector<Monitor>>> answers) {
+  std::lock_guard lock(mutex_);
+  scripted_monitors_.assign(answers.begin(), answers.end());
 }
 
 void FakeShell::fail_build(std::string label) {

@@ -72,10 +72,14 @@ class FakeShell final : public Shell {
 
   // What the builder hands over; `run` calls `setup`.
   void install(SecondStartCallback second_start, CommandHandler commands, SetupHook setup);
+  // What happens inside the event loop after setup, before `run` throws EventLoopEntered.
+  void while_running(std::function<void()> body);
 
   // Test controls.
   void set_monitors(std::vector<Monitor> monitors);
   void fail_monitors(bool fail);
+  // The next answers of `monitors`, in order (nullopt: the list cannot be had); then the set list.
+  void script_monitors(std::vector<std::optional<std::vector<Monitor>>> answers);
   void fail_build(std::string label);
   void fail_native(std::string label);
   void fail_posts(std::string message);
@@ -120,6 +124,7 @@ class FakeShell final : public Shell {
   std::deque<Job> jobs_;
   std::vector<Monitor> monitors_;
   bool monitors_fail_ = false;
+  std::deque<std::optional<std::vector<Monitor>>> scripted_monitors_;
   std::size_t monitor_queries_ = 0;
   std::set<std::string, std::less<>> build_failures_, native_failures_;
   std::optional<std::string> post_failure_, tray_failure_;
@@ -131,6 +136,7 @@ class FakeShell final : public Shell {
   CommandHandler commands_;
   SetupHook setup_;
   RunEventCallback on_run_event_;
+  std::function<void()> while_running_;
   std::optional<std::string> setup_error_;
   bool run_entered_ = false;
 };
