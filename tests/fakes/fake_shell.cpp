@@ -230,7 +230,7 @@ void FakeShell::fail_native(std::string label) {
   native_failures_.insert(std::move(label));
 }
 
-void FakeShell::fail_posts(std::string message) {
+void FakeShell::fail_posts(std::optional<std::string> message) {
   std::lock_guard lock(mutex_);
   post_failure_ = std::move(message);
 }

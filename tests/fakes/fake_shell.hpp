@@ -82,7 +82,7 @@ class FakeShell final : public Shell {
   void script_monitors(std::vector<std::optional<std::vector<Monitor>>> answers);
   void fail_build(std::string label);
   void fail_native(std::string label);
-  void fail_posts(std::string message);
+  void fail_posts(std::optional<std::string> message);  // nullopt: posting works again
   void fail_tray(std::string message);
   void minimize(std::string_view label);
 
