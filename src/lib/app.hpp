@@ -28,7 +28,8 @@ struct Services {
       cache_folder;
   // One data file as compact JSON text, or the error text the page receives. Runs on the
   // blocking pool.
-  std::function<Result<std::string>(const std::filesystem::path& cache_folder, std::string_view name)>
+  std::function<Result<std::string>(const std::filesystem::path& cache_folder,
+                                    std::string_view name)>
       fetch_wall_data;
   // The body of the update thread; never returns.
   std::function<void(App&)> update_loop = idle_forever;
@@ -40,8 +41,8 @@ struct Services {
 
 class App {
  public:
-  App(Shell& shell, Platform& platform, std::shared_ptr<const AppContext> context,
-      Runtime& runtime, Services services);
+  App(Shell& shell, Platform& platform, std::shared_ptr<const AppContext> context, Runtime& runtime,
+      Services services);
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 

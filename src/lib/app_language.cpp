@@ -12,6 +12,8 @@ ShellTexts app_shell_texts(App& app, const Config& config) {
   return shell_texts(app_language(app, config), app.site());
 }
 
-std::string page_path(LanguageCode code) { return std::string(code) + "/wall.html"; }
+std::string page_path(LanguageCode code) {
+  return std::string(code) + "/wall.html";
+}
 
 }  // namespace vantello

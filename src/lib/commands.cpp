@@ -19,7 +19,8 @@ constexpr std::array<std::string_view, 7> kHideable = {"cloud", "hist",  "cone",
                                                        "spin",  "clock", "plate"};
 
 template <std::size_t N>
-std::string_view accepted_or(std::string_view value, const std::array<std::string_view, N>& accepted,
+std::string_view accepted_or(std::string_view value,
+                             const std::array<std::string_view, N>& accepted,
                              std::string_view fallback) {
   return std::find(accepted.begin(), accepted.end(), value) != accepted.end() ? value : fallback;
 }
@@ -58,14 +59,10 @@ json::Value wall_set_payload(const Config& stored, const ApplyArgs& args) {
   json::Array hide;
   for (const auto& name : stored.hide) hide.emplace_back(name);
   return json::Object{
-      {"fire", stored.fire},
-      {"hud", stored.hud},
-      {"map", args.map},
-      {"q", perf_json(stored)},
-      {"sid", args.sid},
-      {"speed", static_cast<unsigned>(stored.speed)},
-      {"util", stored.util},
-      {"view", stored.view},
+      {"fire", stored.fire},  {"hud", stored.hud},
+      {"map", args.map},      {"q", perf_json(stored)},
+      {"sid", args.sid},      {"speed", static_cast<unsigned>(stored.speed)},
+      {"util", stored.util},  {"view", stored.view},
       {"x", std::move(hide)},
   };
 }
@@ -78,8 +75,10 @@ void refresh_autostart_mark(App& app) {
 }
 
 void answer(Responder& responder, const Status& status) {
-  if (status) responder.resolve("null");
-  else responder.reject(status.error());
+  if (status)
+    responder.resolve("null");
+  else
+    responder.reject(status.error());
 }
 
 void run_apply_wallpaper(App& app, const CommandRequest& request) {
@@ -101,8 +100,10 @@ void run_wall_data(App& app, const CommandRequest& request) {
                               name = std::move(*path), responder = request.responder] {
     if (!fetch) return responder->reject("the data service is not available");
     auto data = fetch(folder, name);
-    if (data) responder->resolve(std::move(*data));
-    else responder->reject(data.error());
+    if (data)
+      responder->resolve(std::move(*data));
+    else
+      responder->reject(data.error());
   });
 }
 
@@ -118,7 +119,10 @@ Result<ApplyArgs> read_apply_args(const json::Value& json_args) {
   const Arguments in(json_args, "apply_wallpaper");
   ApplyArgs out;
 #define VANTELLO_READ(field, reader, key) \
-  if (auto r = in.reader(key); !r) return fail(r.error()); else out.field = std::move(r).value();
+  if (auto r = in.reader(key); !r)        \
+    return fail(r.error());               \
+  else                                    \
+    out.field = std::move(r).value();
   VANTELLO_READ(sid, text, "sid")
   VANTELLO_READ(map, text, "map")
   VANTELLO_READ(speed, u8, "speed")

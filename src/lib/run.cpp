@@ -19,16 +19,14 @@ void run_app(ShellBuilder& builder, Platform& platform, const ContextFactory& ma
   // The callbacks are installed before the application exists; the shell calls none of them
   // before the setup hook, which runs after `app` is in place.
   auto app = std::make_shared<App*>(nullptr);
-  builder.on_second_start([app](const std::vector<std::string>&, const std::string&) {
-    show_settings_window(**app);
-  });
+  builder.on_second_start(
+      [app](const std::vector<std::string>&, const std::string&) { show_settings_window(**app); });
   builder.on_command([app](CommandRequest& request) { return dispatch_command(**app, request); });
   builder.on_setup([app] { return setup(**app); });
 
   std::shared_ptr<const AppContext> context;
-  auto built_context = run_with_stack(kContextStackBytes, [&] {
-    context = std::make_shared<const AppContext>(make_context());
-  });
+  auto built_context = run_with_stack(
+      kContextStackBytes, [&] { context = std::make_shared<const AppContext>(make_context()); });
   if (!built_context) std::exit(1);
 
   auto shell = builder.build(context);

@@ -19,7 +19,7 @@ using ContextFactory = std::function<AppContext()>;
 // Installs the second-start callback, the command dispatcher and the setup hook, builds the
 // context on a thread with an 8 MiB stack, builds the shell and enters its event loop. A failed
 // build prints "error while building VANTELLO: <error>" and exits with 1.
-[[noreturn]] void run_app(ShellBuilder& builder, Platform& platform, const ContextFactory& make_context,
-                          Runtime& runtime, Services services);
+[[noreturn]] void run_app(ShellBuilder& builder, Platform& platform,
+                          const ContextFactory& make_context, Runtime& runtime, Services services);
 
 }  // namespace vantello

@@ -4,7 +4,9 @@
 
 namespace vantello {
 
-void sleep_for_real(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void sleep_for_real(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
 void start_detached(Task body) {
   // std::thread throws when it cannot start; uncaught, that ends the process as it must.

@@ -8,7 +8,9 @@ std::optional<std::filesystem::path> settings_path(App& app) {
   return *roaming / app.identifier() / std::string(kSettingsFileName);
 }
 
-Config read_settings(App& app) { return load_config(settings_path(app)); }
+Config read_settings(App& app) {
+  return load_config(settings_path(app));
+}
 
 void save_settings(App& app, const Config& config) {
   (void)save_config(settings_path(app), config);

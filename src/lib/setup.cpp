@@ -20,8 +20,10 @@ Status setup(App& app) {
     if (!built) return built;
   }
 
-  if (!read.sid) show_settings_window(app);
-  else create_walls(app);
+  if (!read.sid)
+    show_settings_window(app);
+  else
+    create_walls(app);
 
   app.services.start_thread([&app] { app.services.update_loop(app); });
   app.services.start_thread([&app] { watch_loop(app); });

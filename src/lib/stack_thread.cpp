@@ -31,9 +31,9 @@ void* trampoline(void* body) {
 Status run_with_stack(std::size_t stack_bytes, const std::function<void()>& body) {
   void* arg = const_cast<std::function<void()>*>(&body);
 #ifdef _WIN32
-  auto handle = reinterpret_cast<HANDLE>(_beginthreadex(
-      nullptr, static_cast<unsigned>(stack_bytes), trampoline, arg,
-      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+  auto handle = reinterpret_cast<HANDLE>(
+      _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), trampoline, arg,
+                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
   if (!handle) return fail("cannot start a thread");
   const bool joined = WaitForSingleObject(handle, INFINITE) == WAIT_OBJECT_0;
   CloseHandle(handle);
@@ -46,7 +46,8 @@ Status run_with_stack(std::size_t stack_bytes, const std::function<void()>& body
   if (!e) e = pthread_create(&thread, &attributes, trampoline, arg);
   pthread_attr_destroy(&attributes);
   if (e) return fail(std::string("cannot start a thread: ") + std::strerror(e));
-  if (int j = pthread_join(thread, nullptr)) return fail(std::string("cannot join a thread: ") + std::strerror(j));
+  if (int j = pthread_join(thread, nullptr))
+    return fail(std::string("cannot join a thread: ") + std::strerror(j));
 #endif
   return Done{};
 }

@@ -16,7 +16,9 @@ MenuEntry item(std::string id, std::string_view text) {
   return {MenuEntry::Kind::item, std::move(id), std::string(text), false};
 }
 
-MenuEntry separator() { return {MenuEntry::Kind::separator, "", "", false}; }
+MenuEntry separator() {
+  return {MenuEntry::Kind::separator, "", "", false};
+}
 
 void toggle_pause(App& app) {
   app.state().config.with([&](Config& config) {
@@ -51,7 +53,9 @@ Status build_tray(App& app, const ShellTexts& texts, const Config& config) {
   };
   // The handler is built before the items exist; it finds its handle here once they do.
   auto handler_item = std::make_shared<MenuItemHandle>();
-  tray.on_menu = [&app, handler_item](const std::string& id) { on_tray_menu(app, id, *handler_item); };
+  tray.on_menu = [&app, handler_item](const std::string& id) {
+    on_tray_menu(app, id, *handler_item);
+  };
 
   auto items = app.shell.create_tray(std::move(tray));
   if (!items) return fail(items.error());

@@ -16,7 +16,9 @@ double scale_factor_of(App& app, std::size_t n) {
 
 }  // namespace
 
-bool is_wall_label(std::string_view label) { return label.starts_with(kWallLabelPrefix); }
+bool is_wall_label(std::string_view label) {
+  return label.starts_with(kWallLabelPrefix);
+}
 
 bool wall_windows_exist(App& app) {
   for (const auto& label : app.shell.window_labels()) {
@@ -50,7 +52,8 @@ void create_walls(App& app) {
     WindowDescription window;
     window.label = std::string(kWallLabelPrefix) + std::to_string(n);
     window.page = page;
-    window.init_scripts = {page_init_script(config, /*ui=*/false, paused, /*autostart=*/false, batt)};
+    window.init_scripts = {
+        page_init_script(config, /*ui=*/false, paused, /*autostart=*/false, batt)};
     window.title = std::string(kWallTitle);
     window.position = LogicalPosition{r.left / s, r.top / s};
     window.inner_size = {r.width / s, r.height / s};

@@ -17,7 +17,9 @@ using testing_support::Harness;
 using testing_support::kTestSite;
 using testing_support::parse_json;
 
-Result<ApplyArgs> args_from(std::string_view json_text) { return read_apply_args(parse_json(json_text)); }
+Result<ApplyArgs> args_from(std::string_view json_text) {
+  return read_apply_args(parse_json(json_text));
+}
 
 Status apply_json(App& app, std::string_view json_text) {
   auto args = args_from(json_text);
@@ -45,7 +47,8 @@ TEST(ApplyWallpaper, StoresNarrowedChoiceAndSavesIt) {
   const NarrowingCase cases[] = {
       {"speed 0 stores 1", R"({"sid":"s1","map":"m1","speed":0})", [](Config& c) { c.speed = 1; }},
       {"speed 9 stores 8", R"({"sid":"s1","map":"m1","speed":9})", [](Config& c) { c.speed = 8; }},
-      {"speed 255 stores 8", R"({"sid":"s1","map":"m1","speed":255})", [](Config& c) { c.speed = 8; }},
+      {"speed 255 stores 8", R"({"sid":"s1","map":"m1","speed":255})",
+       [](Config& c) { c.speed = 8; }},
       {"speed 5 kept", R"({"sid":"s1","map":"m1","speed":5})", [](Config& c) { c.speed = 5; }},
       {"view in capitals stores solo", R"({"sid":"s1","map":"m1","speed":2,"view":"ALL"})",
        [](Config& c) { c.view = "solo"; }},
@@ -56,10 +59,13 @@ TEST(ApplyWallpaper, StoresNarrowedChoiceAndSavesIt) {
        [](Config&) {}},
       {"hide narrowed to table order without repeats",
        R"({"sid":"s1","map":"m1","speed":2,"hide":["plate","cloud","plate","bogus","Cone"]})",
-       [](Config& c) { c.hide = {"cloud", "plate"}; }},
+       [](Config& c) {
+         c.hide = {"cloud", "plate"};
+       }},
       {"empty hide stores empty", R"({"sid":"s1","map":"m1","speed":2,"hide":[]})",
        [](Config& c) { c.hide.clear(); }},
-      {"every hideable name", R"({"sid":"s","map":"m1","speed":2,"hide":["plate","clock","spin","grid","cone","hist","cloud"]})",
+      {"every hideable name",
+       R"({"sid":"s","map":"m1","speed":2,"hide":["plate","clock","spin","grid","cone","hist","cloud"]})",
        [](Config& c) {
          c.sid = "s";
          c.hide = {"cloud", "hist", "cone", "grid", "spin", "clock", "plate"};
@@ -72,7 +78,8 @@ TEST(ApplyWallpaper, StoresNarrowedChoiceAndSavesIt) {
       {"perf in the sets taken",
        R"({"sid":"s1","map":"m1","speed":2,"perf":[60,"high","pause",true]})",
        [](Config& c) { c.fps = 60, c.quality = "high", c.battery = "pause"; }},
-      {"perf fps 15", R"({"sid":"s1","map":"m1","speed":2,"perf":{"fps":15,"quality":"low","battery":"same","full":true}})",
+      {"perf fps 15",
+       R"({"sid":"s1","map":"m1","speed":2,"perf":{"fps":15,"quality":"low","battery":"same","full":true}})",
        [](Config& c) { c.fps = 15, c.quality = "low", c.battery = "same"; }},
   };
   for (const auto& tc : cases) {
@@ -105,7 +112,7 @@ TEST(ApplyWallpaper, RefusesBadChoiceAndChangesNothing) {
       {"caf\xC3\xA9", "m", false},
       {std::string(96, 's'), std::string(96, 'm'), false},  // 200 bytes
       {std::string(96, 's'), std::string(95, 'm'), true},   // 199 bytes
-      {"", "", true},                                        // "p//.json"
+      {"", "", true},                                       // "p//.json"
       {"team/pro", "m", true},
   };
   for (const auto& tc : cases) {
@@ -142,52 +149,71 @@ TEST(ApplyWallpaper, ArgumentErrorsNameTheFirstBadArgument) {
   };
   const Case cases[] = {
       {R"({})",
-       "invalid args `sid` for command `apply_wallpaper`: command apply_wallpaper missing required key sid"},
+       "invalid args `sid` for command `apply_wallpaper`: command apply_wallpaper missing required "
+       "key sid"},
       {R"({"sid":5,"map":"m","speed":1})",
-       "invalid args `sid` for command `apply_wallpaper`: invalid type: integer `5`, expected a string"},
+       "invalid args `sid` for command `apply_wallpaper`: invalid type: integer `5`, expected a "
+       "string"},
       {R"({"sid":null,"map":"m","speed":1})",
        "invalid args `sid` for command `apply_wallpaper`: invalid type: null, expected a string"},
       {R"({"sid":"s","speed":1})",
-       "invalid args `map` for command `apply_wallpaper`: command apply_wallpaper missing required key map"},
+       "invalid args `map` for command `apply_wallpaper`: command apply_wallpaper missing required "
+       "key map"},
       {R"({"sid":"s","map":"m"})",
-       "invalid args `speed` for command `apply_wallpaper`: command apply_wallpaper missing required key speed"},
+       "invalid args `speed` for command `apply_wallpaper`: command apply_wallpaper missing "
+       "required key speed"},
       {R"({"sid":"s","map":"m","speed":256})",
-       "invalid args `speed` for command `apply_wallpaper`: invalid value: integer `256`, expected u8"},
+       "invalid args `speed` for command `apply_wallpaper`: invalid value: integer `256`, expected "
+       "u8"},
       {R"({"sid":"s","map":"m","speed":-1})",
-       "invalid args `speed` for command `apply_wallpaper`: invalid value: integer `-1`, expected u8"},
+       "invalid args `speed` for command `apply_wallpaper`: invalid value: integer `-1`, expected "
+       "u8"},
       {R"({"sid":"s","map":"m","speed":2.5})",
-       "invalid args `speed` for command `apply_wallpaper`: invalid type: floating point `2.5`, expected u8"},
+       "invalid args `speed` for command `apply_wallpaper`: invalid type: floating point `2.5`, "
+       "expected u8"},
       {R"({"sid":"s","map":"m","speed":2.0})",
-       "invalid args `speed` for command `apply_wallpaper`: invalid type: floating point `2.0`, expected u8"},
+       "invalid args `speed` for command `apply_wallpaper`: invalid type: floating point `2.0`, "
+       "expected u8"},
       {R"({"sid":"s","map":"m","speed":"2"})",
-       "invalid args `speed` for command `apply_wallpaper`: invalid type: string \"2\", expected u8"},
+       "invalid args `speed` for command `apply_wallpaper`: invalid type: string \"2\", expected "
+       "u8"},
       {R"({"sid":"s","map":"m","speed":null})",
        "invalid args `speed` for command `apply_wallpaper`: invalid type: null, expected u8"},
       {R"({"sid":"s","map":"m","speed":1,"view":5})",
-       "invalid args `view` for command `apply_wallpaper`: invalid type: integer `5`, expected a string"},
+       "invalid args `view` for command `apply_wallpaper`: invalid type: integer `5`, expected a "
+       "string"},
       {R"({"sid":"s","map":"m","speed":1,"fire":"x"})",
-       "invalid args `fire` for command `apply_wallpaper`: invalid type: string \"x\", expected a boolean"},
+       "invalid args `fire` for command `apply_wallpaper`: invalid type: string \"x\", expected a "
+       "boolean"},
       {R"({"sid":"s","map":"m","speed":1,"hud":1})",
-       "invalid args `hud` for command `apply_wallpaper`: invalid type: integer `1`, expected a boolean"},
+       "invalid args `hud` for command `apply_wallpaper`: invalid type: integer `1`, expected a "
+       "boolean"},
       {R"({"sid":"s","map":"m","speed":1,"hide":5})",
-       "invalid args `hide` for command `apply_wallpaper`: invalid type: integer `5`, expected a sequence"},
+       "invalid args `hide` for command `apply_wallpaper`: invalid type: integer `5`, expected a "
+       "sequence"},
       {R"({"sid":"s","map":"m","speed":1,"hide":{}})",
        "invalid args `hide` for command `apply_wallpaper`: invalid type: map, expected a sequence"},
       {R"({"sid":"s","map":"m","speed":1,"hide":["cloud",7]})",
-       "invalid args `hide` for command `apply_wallpaper`: invalid type: integer `7`, expected a string"},
+       "invalid args `hide` for command `apply_wallpaper`: invalid type: integer `7`, expected a "
+       "string"},
       {R"({"sid":"s","map":"m","speed":1,"perf":{"fps":30,"quality":"mid","battery":"save"}})",
        "invalid args `perf` for command `apply_wallpaper`: missing field `full`"},
       {R"({"sid":"s","map":"m","speed":1,"perf":[30,"mid"]})",
-       "invalid args `perf` for command `apply_wallpaper`: invalid length 2, expected struct Perf with 4 elements"},
+       "invalid args `perf` for command `apply_wallpaper`: invalid length 2, expected struct Perf "
+       "with 4 elements"},
       {R"({"sid":"s","map":"m","speed":1,"perf":"fast"})",
-       "invalid args `perf` for command `apply_wallpaper`: invalid type: string \"fast\", expected struct Perf"},
+       "invalid args `perf` for command `apply_wallpaper`: invalid type: string \"fast\", expected "
+       "struct Perf"},
       {R"({"sid":"s","map":"m","speed":1,"autostart":"yes"})",
-       "invalid args `autostart` for command `apply_wallpaper`: invalid type: string \"yes\", expected a boolean"},
+       "invalid args `autostart` for command `apply_wallpaper`: invalid type: string \"yes\", "
+       "expected a boolean"},
       // Declared order decides, not the order in the object.
       {R"({"speed":300,"map":7,"sid":"s"})",
-       "invalid args `map` for command `apply_wallpaper`: invalid type: integer `7`, expected a string"},
+       "invalid args `map` for command `apply_wallpaper`: invalid type: integer `7`, expected a "
+       "string"},
       {R"({"sid":"s","map":"m","speed":1,"autostart":1,"fire":2})",
-       "invalid args `fire` for command `apply_wallpaper`: invalid type: integer `2`, expected a boolean"},
+       "invalid args `fire` for command `apply_wallpaper`: invalid type: integer `2`, expected a "
+       "boolean"},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.args);
@@ -220,10 +246,14 @@ TEST(ApplyWallpaper, SendsEventOrPostsRebuild) {
        R"({"fps":45,"quality":"ultra","battery":"x","full":false})", true},
       {"unknown quality falls back to mid over a stored high", true, "high",
        R"({"fps":30,"quality":"ultra","battery":"save","full":true})", false},
-      {"same quality", true, "low", R"({"fps":60,"quality":"low","battery":"save","full":true})", true},
-      {"quality changed", true, "mid", R"({"fps":30,"quality":"low","battery":"save","full":true})", false},
-      {"odd stored quality", true, "Mid", R"({"fps":30,"quality":"mid","battery":"save","full":true})", false},
-      {"no walls, same quality", false, "mid", R"({"fps":30,"quality":"mid","battery":"save","full":true})", false},
+      {"same quality", true, "low", R"({"fps":60,"quality":"low","battery":"save","full":true})",
+       true},
+      {"quality changed", true, "mid", R"({"fps":30,"quality":"low","battery":"save","full":true})",
+       false},
+      {"odd stored quality", true, "Mid",
+       R"({"fps":30,"quality":"mid","battery":"save","full":true})", false},
+      {"no walls, same quality", false, "mid",
+       R"({"fps":30,"quality":"mid","battery":"save","full":true})", false},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -240,7 +270,8 @@ TEST(ApplyWallpaper, SendsEventOrPostsRebuild) {
     EXPECT_EQ(h.events_named("wall:set").size(), tc.event ? 1u : 0u);
     EXPECT_EQ(h.shell.pending_jobs(), tc.event ? 0u : 1u);
     ASSERT_FALSE(h.shell.events().empty());
-    EXPECT_EQ(h.shell.events().back(), std::make_pair(std::string("wall:pause"), std::string("false")));
+    EXPECT_EQ(h.shell.events().back(),
+              std::make_pair(std::string("wall:pause"), std::string("false")));
   }
 }
 
@@ -254,9 +285,10 @@ TEST(ApplyWallpaper, WallSetCarriesTheRecordAsStored) {
   App& app = h.with_state(stored);
   h.add_window("wall-0");
   ASSERT_TRUE(apply_json(app, R"({"sid":"pro_1","map":"de_dust2","speed":0,"util":false})").ok());
-  EXPECT_EQ(h.events_named("wall:set"),
-            std::vector<std::string>{
-                R"({"fire":true,"hud":true,"map":"de_dust2","q":{"battery":"odd","fps":0,"full":true,"quality":"mid"},"sid":"pro_1","speed":1,"util":false,"view":"weird","x":["grid","nonsense"]})"});
+  EXPECT_EQ(
+      h.events_named("wall:set"),
+      std::vector<std::string>{
+          R"({"fire":true,"hud":true,"map":"de_dust2","q":{"battery":"odd","fps":0,"full":true,"quality":"mid"},"sid":"pro_1","speed":1,"util":false,"view":"weird","x":["grid","nonsense"]})"});
 }
 
 TEST(ApplyWallpaper, ClearsTheUserPauseInTheTrayOnEitherBranch) {
@@ -432,8 +464,8 @@ struct DataCall {
 
 Services data_services(std::vector<DataCall>& calls, Result<std::string> answer) {
   Services s;
-  s.cache_folder = [](const std::optional<std::filesystem::path>& local, std::string_view id)
-      -> std::optional<std::filesystem::path> {
+  s.cache_folder = [](const std::optional<std::filesystem::path>& local,
+                      std::string_view id) -> std::optional<std::filesystem::path> {
     if (!local) return std::nullopt;
     return *local / std::string(id) / "wall";
   };
@@ -472,12 +504,15 @@ TEST(DispatchCommand, WallDataRejections) {
   };
   const Case cases[] = {
       {"missing path", "{}", true, std::string("1"),
-       "invalid args `path` for command `wall_data`: command wall_data missing required key path", false},
+       "invalid args `path` for command `wall_data`: command wall_data missing required key path",
+       false},
       {"null path", R"({"path":null})", true, std::string("1"),
        "invalid args `path` for command `wall_data`: invalid type: null, expected a string", false},
       {"path not a text", R"({"path":["index.json"]})", true, std::string("1"),
-       "invalid args `path` for command `wall_data`: invalid type: sequence, expected a string", false},
-      {"no local folder", R"({"path":"index.json"})", false, std::string("1"), "unknown path", false},
+       "invalid args `path` for command `wall_data`: invalid type: sequence, expected a string",
+       false},
+      {"no local folder", R"({"path":"index.json"})", false, std::string("1"), "unknown path",
+       false},
       {"job error unchanged", R"({"path":"index.json"})", true, fail("network: timed out"),
        "network: timed out", true},
   };
@@ -517,7 +552,8 @@ TEST(DispatchCommand, ApplyFromAWorkerChangesTheTrayOnTheMainThread) {
   ASSERT_TRUE(shell.build_window(wall).ok());
 
   auto responder = std::make_shared<fakes::FakeResponder>();
-  auto req = request("apply_wallpaper", R"({"sid":"s","map":"m","speed":2,"autostart":true})", responder);
+  auto req =
+      request("apply_wallpaper", R"({"sid":"s","map":"m","speed":2,"autostart":true})", responder);
   ASSERT_TRUE(dispatch_command(app, req));
   ASSERT_TRUE(shell.pump_until([&] { return responder->answered(); }));
   EXPECT_EQ(responder->resolved(), "null");

@@ -7,8 +7,8 @@
 namespace vantello {
 namespace {
 
-using testing_support::TempDir;
 using testing_support::read_text;
+using testing_support::TempDir;
 using testing_support::write_text;
 
 TEST(ConfigReader, UnusableTextGivesTheDefaultsWhole) {
@@ -57,7 +57,8 @@ TEST(ConfigReader, AcceptedForms) {
        [](Config& c) { c.quality = "ultra", c.view = "odd", c.lang = ""; }},
       {R"(["s", "m", 8, "zh-tw", true, "all", false, false, false, ["zzz"], 0, "low", "pause", false])",
        [](Config& c) {
-         c = Config{"s", "m", 8, "zh-tw", true, "all", false, false, false, {"zzz"}, 0, "low", "pause", false};
+         c = Config{"s",   "m",   8,       "zh-tw", true,  "all",   false,
+                    false, false, {"zzz"}, 0,       "low", "pause", false};
        }},
   };
   for (const auto& tc : cases) {
@@ -92,7 +93,8 @@ TEST(ConfigWriter, ExactBytes) {
   c.speed = 255;
   c.fps = 0;
   const std::string text = config_file_text(c);
-  EXPECT_NE(text.find("  \"sid\": \"a\\\"b\\\\c\\td\\u0001\\u001f\\b\\f\\n\\r\",\n"), std::string::npos);
+  EXPECT_NE(text.find("  \"sid\": \"a\\\"b\\\\c\\td\\u0001\\u001f\\b\\f\\n\\r\",\n"),
+            std::string::npos);
   EXPECT_NE(text.find("  \"map\": \"\xE4\xB8\xAD\xC3\xA9\",\n"), std::string::npos);
   EXPECT_NE(text.find("  \"hide\": [\n    \"cloud\",\n    \"plate\"\n  ],\n"), std::string::npos);
   EXPECT_NE(text.find("  \"speed\": 255,\n"), std::string::npos);
@@ -157,7 +159,8 @@ TEST(PerfReader, ValuesAndTexts) {
       {R"({"fps":30,"quality":"mid","battery":"save"})", std::nullopt, "missing field `full`"},
       {R"({"quality":"mid"})", std::nullopt, "missing field `fps`"},
       {R"([30,"mid"])", std::nullopt, "invalid length 2, expected struct Perf with 4 elements"},
-      {R"([30,"mid","save",true,1])", std::nullopt, "invalid length 5, expected fewer elements in array"},
+      {R"([30,"mid","save",true,1])", std::nullopt,
+       "invalid length 5, expected fewer elements in array"},
       {R"([30,5])", std::nullopt, "invalid type: integer `5`, expected a string"},
       {R"({"fps":300,"quality":"mid","battery":"save","full":true})", std::nullopt,
        "invalid value: integer `300`, expected u8"},

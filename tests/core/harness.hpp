@@ -48,7 +48,9 @@ inline void write_text(const std::filesystem::path& path, std::string_view text)
   std::ofstream(path, std::ios::binary) << text;
 }
 
-inline json::Value parse_json(std::string_view text) { return json::parse(text).value(); }
+inline json::Value parse_json(std::string_view text) {
+  return json::parse(text).value();
+}
 
 struct Harness {
   TempDir dir;
@@ -69,9 +71,9 @@ struct Harness {
 
   App& make(Services services = {}) {
     services.start_thread = [this](Task body) { started_threads.push_back(std::move(body)); };
-    app = std::make_unique<App>(shell, platform,
-                                std::make_shared<const AppContext>(build_app_context(kTestSite, "KEY")),
-                                runtime, std::move(services));
+    app = std::make_unique<App>(
+        shell, platform, std::make_shared<const AppContext>(build_app_context(kTestSite, "KEY")),
+        runtime, std::move(services));
     return *app;
   }
 

@@ -7,21 +7,39 @@ namespace {
 
 TEST(Json, StrictParsing) {
   const std::pair<const char*, bool> cases[] = {
-      {"{}", true},          {" [1, -2, 3.5, 1e3, true, null, \"x\"] ", true},
+      {"{}", true},
+      {" [1, -2, 3.5, 1e3, true, null, \"x\"] ", true},
       {"\"\\ud83d\\ude00\"", true},
-      {"", false},           {"{", false},            {"[1,]", false},
-      {"{\"a\":1,}", false}, {"01", false},           {"1.", false},
-      {"-", false},          {"+1", false},           {"NaN", false},
-      {"'x'", false},        {"\"\\x\"", false},      {"\"a\tb\"", false},
-      {"\"\\udc00\"", false}, {"\"\\ud800\"", false}, {"1 2", false},
-      {"\xEF\xBB\xBF{}", false}, {"\"\xC0\xAF\"", false}, {"\"\xED\xA0\x80\"", false},
-      {"1e999", false},      {"tru", false},          {"{1:2}", false},
+      {"", false},
+      {"{", false},
+      {"[1,]", false},
+      {"{\"a\":1,}", false},
+      {"01", false},
+      {"1.", false},
+      {"-", false},
+      {"+1", false},
+      {"NaN", false},
+      {"'x'", false},
+      {"\"\\x\"", false},
+      {"\"a\tb\"", false},
+      {"\"\\udc00\"", false},
+      {"\"\\ud800\"", false},
+      {"1 2", false},
+      {"\xEF\xBB\xBF{}", false},
+      {"\"\xC0\xAF\"", false},
+      {"\"\xED\xA0\x80\"", false},
+      {"1e999", false},
+      {"tru", false},
+      {"{1:2}", false},
   };
   for (const auto& [text, ok] : cases) EXPECT_EQ(json::parse(text).ok(), ok) << text;
 }
 
 TEST(Json, NumbersKeepTheirKind) {
-  auto v = json::parse("[18446744073709551615, -9223372036854775808, 18446744073709551616, -0, 2.0, 1e-400]").value();
+  auto v =
+      json::parse(
+          "[18446744073709551615, -9223372036854775808, 18446744073709551616, -0, 2.0, 1e-400]")
+          .value();
   const auto& a = v.as_array();
   EXPECT_TRUE(a[0].is_unsigned());
   EXPECT_EQ(a[0].as_unsigned(), 18446744073709551615ull);
@@ -42,18 +60,26 @@ TEST(Json, MembersKeptInOrderWithDuplicatesAndLastWins) {
 }
 
 TEST(Json, CompactWritingSortsKeysByBytes) {
-  auto v = json::parse(R"({"sid":"x","name":{"z":[1,2.5,-3],"B":null,"a":true},"team":"\u00e9\n\"","maps":[]})").value();
+  auto v =
+      json::parse(
+          R"({"sid":"x","name":{"z":[1,2.5,-3],"B":null,"a":true},"team":"\u00e9\n\"","maps":[]})")
+          .value();
   EXPECT_EQ(json::write_compact(v),
-            "{\"maps\":[],\"name\":{\"B\":null,\"a\":true,\"z\":[1,2.5,-3]},\"sid\":\"x\",\"team\":\"\xC3\xA9\\n\\\"\"}");
+            "{\"maps\":[],\"name\":{\"B\":null,\"a\":true,\"z\":[1,2.5,-3]},\"sid\":\"x\",\"team\":"
+            "\"\xC3\xA9\\n\\\"\"}");
   EXPECT_EQ(json::write_compact(json::Value("\x01\x7f/")), "\"\\u0001\x7f/\"");
 }
 
 TEST(Json, Describe) {
   const std::pair<const char*, const char*> cases[] = {
-      {"5", "integer `5`"},           {"-5", "integer `-5`"},
-      {"2.5", "floating point `2.5`"}, {"2.0", "floating point `2.0`"},
-      {"\"x\"", "string \"x\""},      {"true", "boolean `true`"},
-      {"null", "null"},               {"[]", "sequence"},
+      {"5", "integer `5`"},
+      {"-5", "integer `-5`"},
+      {"2.5", "floating point `2.5`"},
+      {"2.0", "floating point `2.0`"},
+      {"\"x\"", "string \"x\""},
+      {"true", "boolean `true`"},
+      {"null", "null"},
+      {"[]", "sequence"},
       {"{}", "map"},
   };
   for (const auto& [text, description] : cases) {

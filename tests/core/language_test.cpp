@@ -69,10 +69,8 @@ TEST(ShellTexts, SetChosenByExactCode) {
 
 TEST(HostOf, AddressForms) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"https://vantello.app", "vantello.app"},
-      {"https://vantello.app/path?q#f", "vantello.app"},
-      {"http://user@host:8080/", "host"},
-      {"http://[::1]:9000", "[::1]"},
+      {"https://vantello.app", "vantello.app"}, {"https://vantello.app/path?q#f", "vantello.app"},
+      {"http://user@host:8080/", "host"},       {"http://[::1]:9000", "[::1]"},
       {"vantello.app", "vantello.app"},
   };
   for (const auto& [address, host] : cases) EXPECT_EQ(host_of(address), host) << address;

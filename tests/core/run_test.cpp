@@ -57,7 +57,9 @@ Services recording(Started& started) {
   return s;
 }
 
-AppContext test_context() { return build_app_context(kTestSite, "KEY"); }
+AppContext test_context() {
+  return build_app_context(kTestSite, "KEY");
+}
 
 TEST(RunApp, AssemblesBuildsAndEntersTheLoop) {
   fakes::FakeShell shell;
@@ -73,15 +75,17 @@ TEST(RunApp, AssemblesBuildsAndEntersTheLoop) {
   shell.while_running([&] {
     closed_last_window = shell.request_exit(std::nullopt);
     quit = shell.request_exit(0);
-    CommandRequest unknown{"nope", json::Object{}, "settings", std::make_shared<fakes::FakeResponder>()};
+    CommandRequest unknown{"nope", json::Object{}, "settings",
+                           std::make_shared<fakes::FakeResponder>()};
     command_known = shell.invoke(unknown);
   });
-  EXPECT_THROW(run_app(builder, platform,
-                       [&] {
-                         context_thread = std::this_thread::get_id();
-                         return test_context();
-                       },
-                       runtime, recording(started)),
+  EXPECT_THROW(run_app(
+                   builder, platform,
+                   [&] {
+                     context_thread = std::this_thread::get_id();
+                     return test_context();
+                   },
+                   runtime, recording(started)),
                fakes::EventLoopEntered);
   EXPECT_TRUE(builder.complete_at_build());
   ASSERT_TRUE(builder.built_context());

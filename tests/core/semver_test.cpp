@@ -12,10 +12,10 @@ TEST(SemVer, Parsing) {
     const char* text;
     bool ok;
   };
-  for (const Case& tc : {Case{"0.3.0", true}, Case{"1.2.3-beta.1+build.5", true},
-                         Case{"10.20.30", true}, Case{"1.2", false}, Case{"1.2.3.4", false},
-                         Case{"01.2.3", false}, Case{"1.2.3-01", false}, Case{"1.2.3-", false},
-                         Case{"v1.2.3", false}, Case{"1.2.x", false}, Case{"", false}}) {
+  for (const Case& tc :
+       {Case{"0.3.0", true}, Case{"1.2.3-beta.1+build.5", true}, Case{"10.20.30", true},
+        Case{"1.2", false}, Case{"1.2.3.4", false}, Case{"01.2.3", false}, Case{"1.2.3-01", false},
+        Case{"1.2.3-", false}, Case{"v1.2.3", false}, Case{"1.2.x", false}, Case{"", false}}) {
     EXPECT_EQ(parse_semver(tc.text).ok(), tc.ok) << tc.text;
   }
   auto v = parse_semver("1.2.3-beta.1+build.5").value();
@@ -28,9 +28,9 @@ TEST(SemVer, Parsing) {
 }
 
 TEST(SemVer, PrecedenceIsAscending) {
-  const char* ordered[] = {"0.3.0",         "0.3.1-alpha",   "0.3.1-alpha.1", "0.3.1-alpha.beta",
-                           "0.3.1-beta",    "0.3.1-beta.2",  "0.3.1-beta.11", "0.3.1-rc.1",
-                           "0.3.1",         "0.10.0",        "1.0.0"};
+  const char* ordered[] = {"0.3.0",      "0.3.1-alpha",  "0.3.1-alpha.1", "0.3.1-alpha.beta",
+                           "0.3.1-beta", "0.3.1-beta.2", "0.3.1-beta.11", "0.3.1-rc.1",
+                           "0.3.1",      "0.10.0",       "1.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
     auto a = parse_semver(ordered[i]).value(), b = parse_semver(ordered[i + 1]).value();
     EXPECT_TRUE(compare(a, b) < 0) << ordered[i] << " < " << ordered[i + 1];
@@ -50,7 +50,8 @@ TEST(BuiltInContext, FixedValues) {
   const json::Value* pubkey = c.update_settings.find("pubkey");
   ASSERT_TRUE(pubkey && pubkey->is_string());
   EXPECT_EQ(pubkey->as_string().size(), 152u);
-  EXPECT_EQ(json::write_compact(*c.update_settings.find("windows")), R"({"installMode":"passive"})");
+  EXPECT_EQ(json::write_compact(*c.update_settings.find("windows")),
+            R"({"installMode":"passive"})");
   EXPECT_EQ(c.package.name, "VANTELLO");
   EXPECT_EQ(c.package.version.major, 0u);
   EXPECT_EQ(c.package.version.minor, 3u);

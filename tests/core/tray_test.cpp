@@ -21,7 +21,8 @@ TEST(BuildTray, MenuInOrderWithStateWhenBuilt) {
     bool paused, autostart;
     const char* pause_text;
   };
-  for (const Case& tc : {Case{false, false, "Pause wallpaper"}, Case{true, true, "Resume wallpaper"}}) {
+  for (const Case& tc :
+       {Case{false, false, "Pause wallpaper"}, Case{true, true, "Resume wallpaper"}}) {
     Harness h;
     h.platform.autostart = tc.autostart;
     Config c;
@@ -152,7 +153,7 @@ TEST(TrayMenu, PickFocusesAnOpenSettingsWindow) {
   h.shell.minimize("settings");
   h.shell.select_tray_item("pick");
   EXPECT_EQ(h.shell.calls(), (std::vector<std::string>{"build settings", "unminimize settings",
-                                                        "show settings", "focus settings"}));
+                                                       "show settings", "focus settings"}));
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST(EffectivePause, CombinesTheThreeCauses) {
     bool on_battery, expected;
   };
   const Case cases[] = {
-      {true, false, false, "same", false, true},  {false, true, true, "same", false, true},
-      {false, false, true, "same", false, false}, {false, true, false, "pause", true, true},
-      {false, true, false, "pause", false, false}, {false, true, false, "save", true, false},
+      {true, false, false, "same", false, true},    {false, true, true, "same", false, true},
+      {false, false, true, "same", false, false},   {false, true, false, "pause", true, true},
+      {false, true, false, "pause", false, false},  {false, true, false, "save", true, false},
       {false, false, false, "pause ", true, false},
   };
   for (const auto& tc : cases) {
@@ -34,7 +34,8 @@ TEST(EffectivePause, CombinesTheThreeCauses) {
     c.battery = tc.battery;
     AppState state(c, tc.on_battery);
     state.fullscreen.set(tc.fullscreen);
-    EXPECT_EQ(effective_paused(state), tc.expected) << tc.paused << tc.full << tc.fullscreen << tc.battery;
+    EXPECT_EQ(effective_paused(state), tc.expected)
+        << tc.paused << tc.full << tc.fullscreen << tc.battery;
   }
 }
 
@@ -44,9 +45,9 @@ TEST(ApplyPauseState, TrayTextFollowsOnlyTheUserPause) {
     const char* event;
     const char* text;
   };
-  for (const Case& tc : {Case{true, false, "true", "Resume wallpaper"},
-                         Case{false, true, "true", "Pause wallpaper"},
-                         Case{false, false, "false", "Pause wallpaper"}}) {
+  for (const Case& tc :
+       {Case{true, false, "true", "Resume wallpaper"}, Case{false, true, "true", "Pause wallpaper"},
+        Case{false, false, "false", "Pause wallpaper"}}) {
     Harness h;
     Config c;
     c.paused = tc.paused;
@@ -84,13 +85,20 @@ TEST(WatchCycle, PowerAndFullScreenChanges) {
        {{true, false, {{"wall:power", "true"}, {"wall:pause", "true"}}},
         {true, false, {}},
         {false, false, {{"wall:power", "false"}, {"wall:pause", "false"}}}}},
-      {"battery same still sends both", "same", true, {{true, false, {{"wall:power", "true"}, {"wall:pause", "false"}}}}},
+      {"battery same still sends both",
+       "same",
+       true,
+       {{true, false, {{"wall:power", "true"}, {"wall:pause", "false"}}}}},
       {"full screen with full off still re-applies",
        "save",
        false,
-       {{false, true, {{"wall:pause", "false"}}}, {false, true, {}}, {false, false, {{"wall:pause", "false"}}}}},
+       {{false, true, {{"wall:pause", "false"}}},
+        {false, true, {}},
+        {false, false, {{"wall:pause", "false"}}}}},
       {"full screen with full on", "save", true, {{false, true, {{"wall:pause", "true"}}}}},
-      {"both at once apply once", "pause", true,
+      {"both at once apply once",
+       "pause",
+       true,
        {{true, true, {{"wall:power", "true"}, {"wall:pause", "true"}}}}},
       {"nothing changes", "pause", true, {{false, false, {}}}},
   };

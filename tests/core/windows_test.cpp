@@ -17,9 +17,10 @@ TEST(PageInit, DefaultSettingsWindowObjectByteForByte) {
   show_settings_window(app);
   auto w = h.shell.window("settings");
   ASSERT_TRUE(w);
-  EXPECT_EQ(w->description.init_scripts,
-            std::vector<std::string>{
-                R"(window.BR_INIT = {"auto":true,"batt":true,"f":true,"h":true,"m":null,"p":null,"paused":false,"q":{"battery":"save","fps":30,"full":true,"quality":"mid"},"s":2,"u":true,"ui":true,"v":"solo","x":[]};)"});
+  EXPECT_EQ(
+      w->description.init_scripts,
+      std::vector<std::string>{
+          R"(window.BR_INIT = {"auto":true,"batt":true,"f":true,"h":true,"m":null,"p":null,"paused":false,"q":{"battery":"save","fps":30,"full":true,"quality":"mid"},"s":2,"u":true,"ui":true,"v":"solo","x":[]};)"});
   const auto& d = w->description;
   EXPECT_EQ(d.page, "en/wall.html");
   EXPECT_EQ(d.title, "VANTELLO Live Wallpaper");
@@ -42,10 +43,11 @@ TEST(PageInit, StoredValuesPassUnchanged) {
   c.hide = {"zzz", "cloud"};
   c.fps = 0;
   c.paused = true;
-  EXPECT_EQ(page_init_script(c, false, true, false, false),
-            R"(window.BR_INIT = {"auto":false,"batt":false,"f":true,"h":true,"m":"de_)"
-            "\xE4\xB8\xAD"
-            R"(","p":"s\"1","paused":true,"q":{"battery":"save","fps":0,"full":true,"quality":"ultra"},"s":200,"u":true,"ui":false,"v":"odd","x":["zzz","cloud"]};)");
+  EXPECT_EQ(
+      page_init_script(c, false, true, false, false),
+      R"(window.BR_INIT = {"auto":false,"batt":false,"f":true,"h":true,"m":"de_)"
+      "\xE4\xB8\xAD"
+      R"(","p":"s\"1","paused":true,"q":{"battery":"save","fps":0,"full":true,"quality":"ultra"},"s":200,"u":true,"ui":false,"v":"odd","x":["zzz","cloud"]};)");
 }
 
 TEST(SettingsWindow, LanguageDecidesPageAndTitle) {
@@ -95,7 +97,7 @@ TEST(SettingsWindow, AnOpenOneIsBroughtBackNotRebuilt) {
   app.state().config.with([](Config& c) { c.speed = 7; });
   show_settings_window(app);
   EXPECT_EQ(h.shell.calls(), (std::vector<std::string>{"build settings", "unminimize settings",
-                                                        "show settings", "focus settings"}));
+                                                       "show settings", "focus settings"}));
   auto w = h.shell.window("settings");
   EXPECT_FALSE(w->minimized);
   EXPECT_TRUE(w->focused);
@@ -151,7 +153,8 @@ TEST(CreateWalls, RebuildsOneWindowPerMonitorAtItsScale) {
     EXPECT_FALSE(d.decorated || d.resizable || d.visible || d.focused || d.shadow || d.centered);
     EXPECT_TRUE(d.skip_taskbar);
     EXPECT_FALSE(d.min_inner_size);
-    EXPECT_EQ(d.init_scripts, std::vector<std::string>{page_init_script(c, false, true, false, true)});
+    EXPECT_EQ(d.init_scripts,
+              std::vector<std::string>{page_init_script(c, false, true, false, true)});
     natives.push_back(w->native);
   }
   const auto attached = h.platform.attached();
@@ -172,12 +175,18 @@ TEST(CreateWalls, FailuresLeaveMonitorsBareButRecorded) {
     std::vector<std::string> shown;
   };
   const Case cases[] = {
-      {"a window that cannot be built", [](Harness& h) { h.shell.fail_build("wall-0"); },
-       {"wall-1"}, {}},
-      {"attachment fails", [](Harness& h) { h.platform.attach_error = "Progman: not found"; },
-       {"wall-0", "wall-1"}, {"show wall-0", "show wall-1"}},
-      {"no native handle", [](Harness& h) { h.shell.fail_native("wall-1"); },
-       {"wall-0", "wall-1"}, {"show wall-1"}},
+      {"a window that cannot be built",
+       [](Harness& h) { h.shell.fail_build("wall-0"); },
+       {"wall-1"},
+       {}},
+      {"attachment fails",
+       [](Harness& h) { h.platform.attach_error = "Progman: not found"; },
+       {"wall-0", "wall-1"},
+       {"show wall-0", "show wall-1"}},
+      {"no native handle",
+       [](Harness& h) { h.shell.fail_native("wall-1"); },
+       {"wall-0", "wall-1"},
+       {"show wall-1"}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -238,9 +247,9 @@ TEST(CreateWalls, StartUpObjectsCarryTheEffectivePause) {
     bool expected;
   };
   const Case cases[] = {
-      {false, true, true, "save", false, true},   {false, false, true, "save", false, false},
-      {false, true, false, "pause", true, true},  {false, true, false, "same", true, false},
-      {true, false, false, "same", false, true},  {false, true, false, "Pause", true, false},
+      {false, true, true, "save", false, true},  {false, false, true, "save", false, false},
+      {false, true, false, "pause", true, true}, {false, true, false, "same", true, false},
+      {true, false, false, "same", false, true}, {false, true, false, "Pause", true, false},
   };
   for (const auto& tc : cases) {
     Harness h;
@@ -253,7 +262,8 @@ TEST(CreateWalls, StartUpObjectsCarryTheEffectivePause) {
     app.state().fullscreen.set(tc.fullscreen);
     create_walls(app);
     const std::string script = h.shell.window("wall-0")->description.init_scripts.at(0);
-    EXPECT_NE(script.find(tc.expected ? R"("paused":true)" : R"("paused":false)"), std::string::npos)
+    EXPECT_NE(script.find(tc.expected ? R"("paused":true)" : R"("paused":false)"),
+              std::string::npos)
         << script;
   }
 }

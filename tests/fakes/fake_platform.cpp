@@ -38,7 +38,8 @@ Status FakePlatform::open_url(std::string_view url) {
   return Done{};
 }
 
-Status FakePlatform::start_installer(const std::filesystem::path&, const std::vector<std::string>&) {
+Status FakePlatform::start_installer(const std::filesystem::path&,
+                                     const std::vector<std::string>&) {
   return fail("no installer in tests");
 }
 

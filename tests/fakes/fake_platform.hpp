@@ -20,11 +20,21 @@ class FakePlatform final : public Platform {
   }
 
  public:
-  bool is_on_battery() override { return locked([&] { return on_battery; }); }
-  bool is_fullscreen_foreground() override { return locked([&] { return fullscreen; }); }
-  std::vector<std::string> preferred_ui_languages() override { return locked([&] { return languages; }); }
-  std::optional<std::filesystem::path> roaming_app_data() override { return locked([&] { return roaming; }); }
-  std::optional<std::filesystem::path> local_app_data() override { return locked([&] { return local; }); }
+  bool is_on_battery() override {
+    return locked([&] { return on_battery; });
+  }
+  bool is_fullscreen_foreground() override {
+    return locked([&] { return fullscreen; });
+  }
+  std::vector<std::string> preferred_ui_languages() override {
+    return locked([&] { return languages; });
+  }
+  std::optional<std::filesystem::path> roaming_app_data() override {
+    return locked([&] { return roaming; });
+  }
+  std::optional<std::filesystem::path> local_app_data() override {
+    return locked([&] { return local; });
+  }
   Status attach_behind_icons(NativeWindow window, const MonitorRect& rect) override;
   Result<bool> is_autostart_enabled() override;
   Status enable_autostart() override;

@@ -133,7 +133,9 @@ Status FakeShell::post_to_main(Job job) {
   return Done{};
 }
 
-bool FakeShell::on_main_thread() const { return std::this_thread::get_id() == main_thread; }
+bool FakeShell::on_main_thread() const {
+  return std::this_thread::get_id() == main_thread;
+}
 
 Result<std::vector<Monitor>> FakeShell::monitors() {
   std::lock_guard lock(mutex_);
@@ -198,7 +200,8 @@ void FakeShell::while_running(std::function<void()> body) {
   while_running_ = std::move(body);
 }
 
-void FakeShell::install(SecondStartCallback second_start, CommandHandler commands, SetupHook setup) {
+void FakeShell::install(SecondStartCallback second_start, CommandHandler commands,
+                        SetupHook setup) {
   std::lock_guard lock(mutex_);
   second_start_ = std::move(second_start);
   commands_ = std::move(commands);
@@ -277,9 +280,10 @@ bool FakeShell::pump_until(const std::function<bool()>& done, std::chrono::milli
     run_jobs();
     if (done()) return true;
     std::unique_lock lock(mutex_);
-    if (!posted_.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() +
-                                                         std::chrono::milliseconds(5)),
-                            [&] { return !jobs_.empty(); }) &&
+    if (!posted_.wait_until(
+            lock,
+            std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(5)),
+            [&] { return !jobs_.empty(); }) &&
         std::chrono::steady_clock::now() >= deadline) {
       return done();
     }

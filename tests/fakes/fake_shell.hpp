@@ -2,8 +2,8 @@
 // An in-memory shell: records windows, events, tray changes, posted jobs and exit requests, and
 // runs posted jobs only when the test says. The thread that constructs it is its main thread.
 
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -145,7 +145,9 @@ class FakeShell final : public Shell {
 class FakeShellBuilder final : public ShellBuilder {
  public:
   explicit FakeShellBuilder(FakeShell& shell) : shell_(shell) {}
-  void on_second_start(SecondStartCallback callback) override { second_start_ = std::move(callback); }
+  void on_second_start(SecondStartCallback callback) override {
+    second_start_ = std::move(callback);
+  }
   void on_command(CommandHandler handler) override { commands_ = std::move(handler); }
   void on_setup(SetupHook hook) override { setup_ = std::move(hook); }
   Result<std::unique_ptr<Shell>> build(std::shared_ptr<const AppContext> context) override;
