@@ -132,6 +132,8 @@
     var trackedName = null;
     var changedAt = 0;
     var currentFont = '';
+    var currentFill = '';
+    var keyWidths = {};
 
     function displayedSize() {
       var box = canvas.getBoundingClientRect();
@@ -168,24 +170,39 @@
       return ctx.measureText(s).width;
     }
 
+    // Keys and the blank never change, so their widths are measured once per font.
+    function keyWidth(s) {
+      var id = currentFont + '|' + s;
+      var w = keyWidths[id];
+      if (w === undefined) w = keyWidths[id] = width(s);
+      return w;
+    }
+
+    function fill(colour) {
+      if (colour !== currentFill) {
+        ctx.fillStyle = colour;
+        currentFill = colour;
+      }
+    }
+
+    // The halo colour stays set for the whole frame; a zero blur with no offset draws no shadow,
+    // so the halo is off for everything but text.
     function text(s, x, y, colour, align) {
       ctx.textAlign = align || 'left';
-      ctx.fillStyle = colour;
-      ctx.shadowColor = HALO;
+      fill(colour);
       ctx.shadowBlur = 4;
       ctx.fillText(s, x, y);
       ctx.shadowBlur = 0;
-      ctx.shadowColor = 'rgba(0,0,0,0)';
     }
 
     // Key-value pairs on one baseline; a right-aligned row ends at x.
     function pairs(list, x, y, alignRight) {
       setFont(500, 11);
-      var blank = width(' ');
+      var blank = keyWidth(' ');
       var total = 0;
       var parts = [];
       for (var i = 0; i < list.length; i++) {
-        var kw = width(list[i][0]);
+        var kw = keyWidth(list[i][0]);
         var vw = width(list[i][1]);
         parts.push([kw, vw]);
         total += kw + blank + vw + (i > 0 ? PAIR_GAP : 0);
@@ -263,7 +280,7 @@
         text(a.letter, gx + 1.35 * dx, gy + 1.35 * dy + 4, a.colour, 'center');
       }
       ctx.globalAlpha = 1;
-      ctx.fillStyle = COLOUR.number;
+      fill(COLOUR.number);
       ctx.beginPath();
       ctx.arc(gx, gy, 1.8, 0, Math.PI * 2);
       ctx.fill();
@@ -281,12 +298,12 @@
       pairs([['T+', timecode(g)], ['TICK', tick(g)], ['RATE', '64 Hz']], right, bottom, true);
       var left = right - 220;
       var top = bottom + 10;
-      ctx.fillStyle = TRACK;
+      fill(TRACK);
       ctx.fillRect(left, top, 220, 2);
       var span = Math.max(1, end);
-      ctx.fillStyle = COLOUR.number;
+      fill(COLOUR.number);
       ctx.fillRect(left, top, 220 * Math.min(1, Math.max(0, g / span)), 2);
-      ctx.fillStyle = COLOUR.dim;
+      fill(COLOUR.dim);
       for (var sec = 0; sec <= end / 2; sec += 10) {
         ctx.fillRect(left + (220 * sec * 2) / span, top - 3, 1, sec % 30 === 0 ? 5 : 3);
       }
@@ -367,11 +384,16 @@
       var size = displayedSize();
       if (size[0] !== W || size[1] !== H) resize();
       currentFont = '';
+      currentFill = '';
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
       ctx.clearRect(0, 0, W, H);
       if (!input) return;
       ctx.textBaseline = 'alphabetic';
       ctx.globalAlpha = 1;
+      ctx.shadowBlur = 0;
+      ctx.shadowOffsetX = 0;
+      ctx.shadowOffsetY = 0;
+      ctx.shadowColor = HALO;
       var roomy = W >= 700;
       if (showSurvey && input.lo && roomy) survey(input);
       if (gizmoAt && input.lo && roomy) gizmo(input);
