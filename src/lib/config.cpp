@@ -1,0 +1,323 @@
+#include "lib/config.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace vantello {
+
+namespace {
+
+enum class Field { sid, map, speed, lang, paused, view, fire, util, hud, hide, fps, quality, battery, full };
+
+constexpr std::array<std::string_view, 14> kFieldNames = {
+    "sid", "map", "speed", "lang", "paused", "view", "fire",
+    "util", "hud", "hide", "fps", "quality", "battery", "full"};
+
+std::optional<Field> field_named(std::string_view key) {
+  for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
+    if (kFieldNames[i] == key) return static_cast<Field>(i);
+  }
+  return std::nullopt;
+}
+
+// Only a non-negative integer token without sign, fraction or exponent fits an 8-bit field.
+std::optional<std::uint8_t> as_u8(const json::Value& v) {
+  if (!v.is_unsigned() || v.as_unsigned() > 255) return std::nullopt;
+  return static_cast<std::uint8_t>(v.as_unsigned());
+}
+
+bool set_optional_text(std::optional<std::string>& slot, const json::Value& v) {
+  if (v.is_null()) {
+    slot.reset();
+    return true;
+  }
+  if (!v.is_string()) return false;
+  slot = v.as_string();
+  return true;
+}
+
+bool set_text(std::string& slot, const json::Value& v) {
+  if (!v.is_string()) return false;
+  slot = v.as_string();
+  return true;
+}
+
+bool set_bool(bool& slot, const json::Value& v) {
+  if (!v.is_bool()) return false;
+  slot = v.as_bool();
+  return true;
+}
+
+bool set_u8(std::uint8_t& slot, const json::Value& v) {
+  auto n = as_u8(v);
+  if (!n) return false;
+  slot = *n;
+  return true;
+}
+
+bool set_field(Config& c, Field f, const json::Value& v) {
+  switch (f) {
+    case Field::sid: return set_optional_text(c.sid, v);
+    case Field::map: return set_optional_text(c.map, v);
+    case Field::speed: return set_u8(c.speed, v);
+    case Field::lang: return set_optional_text(c.lang, v);
+    case Field::paused: return set_bool(c.paused, v);
+    case Field::view: return set_text(c.view, v);
+    case Field::fire: return set_bool(c.fire, v);
+    case Field::util: return set_bool(c.util, v);
+    case Field::hud: return set_bool(c.hud, v);
+    case Field::hide: {
+      if (!v.is_array()) return false;
+      std::vector<std::string> names;
+      for (const auto& item : v.as_array()) {
+        if (!item.is_string()) return false;
+        names.push_back(item.as_string());
+      }
+      c.hide = std::move(names);
+      return true;
+    }
+    case Field::fps: return set_u8(c.fps, v);
+    case Field::quality: return set_text(c.quality, v);
+    case Field::battery: return set_text(c.battery, v);
+    case Field::full: return set_bool(c.full, v);
+  }
+  return false;
+}
+
+std::optional<Config> read_record(const json::Value& root) {
+  Config c;
+  if (root.is_object()) {
+    std::array<bool, kFieldNames.size()> seen{};
+    for (const auto& [key, value] : root.as_object()) {
+      auto f = field_named(key);
+      if (!f) continue;
+      auto index = static_cast<std::size_t>(*f);
+      if (seen[index]) return std::nullopt;
+      seen[index] = true;
+      if (!set_field(c, *f, value)) return std::nullopt;
+    }
+    return c;
+  }
+  if (root.is_array()) {
+    const auto& items = root.as_array();
+    if (items.size() > kFieldNames.size()) return std::nullopt;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!set_field(c, static_cast<Field>(i), items[i])) return std::nullopt;
+    }
+    return c;
+  }
+  return std::nullopt;
+}
+
+void put_optional(std::string& out, const std::optional<std::string>& text) {
+  if (text) json::write_string(*text, out);
+  else out += "null";
+}
+
+void put_bool(std::string& out, bool b) { out += b ? "true" : "false"; }
+
+std::optional<std::string> read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return text;
+}
+
+bool flush_to_disk(std::FILE* f) {
+  if (std::fflush(f) != 0) return false;
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+}  // namespace
+
+Config parse_config(std::string_view text) {
+  auto root = json::parse(text);
+  if (!root) return Config{};
+  return read_record(*root).value_or(Config{});
+}
+
+std::string config_file_text(const Config& c) {
+  std::string out = "{";
+  auto key = [&](std::string_view name) {
+    if (out.size() > 1) out += ',';
+    out += "\n  \"";
+    out += name;
+    out += "\": ";
+  };
+  key("sid"), put_optional(out, c.sid);
+  key("map"), put_optional(out, c.map);
+  key("speed"), out += std::to_string(c.speed);
+  key("lang"), put_optional(out, c.lang);
+  key("paused"), put_bool(out, c.paused);
+  key("view"), json::write_string(c.view, out);
+  key("fire"), put_bool(out, c.fire);
+  key("util"), put_bool(out, c.util);
+  key("hud"), put_bool(out, c.hud);
+  key("hide");
+  if (c.hide.empty()) {
+    out += "[]";
+  } else {
+    out += '[';
+    for (std::size_t i = 0; i < c.hide.size(); ++i) {
+      if (i) out += ',';
+      out += "\n    ";
+      json::write_string(c.hide[i], out);
+    }
+    out += "\n  ]";
+  }
+  key("fps"), out += std::to_string(c.fps);
+  key("quality"), json::write_string(c.quality, out);
+  key("battery"), json::write_string(c.battery, out);
+  key("full"), put_bool(out, c.full);
+  out += "\n}";
+  return out;
+}
+
+Config load_config(const std::optional<std::filesystem::path>& path) {
+  if (!path) return Config{};
+  auto text = read_file(*path);
+  if (!text) return Config{};
+  return parse_config(*text);
+}
+
+Result<std::filesystem::path> stage_config(const std::filesystem::path& path, const Config& config) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  auto staged = path;
+  staged += ".tmp";
+  const std::string text = config_file_text(config);
+  std::FILE* f = std::fopen(staged.string().c_str(), "wb");
+  if (!f) return fail("cannot create " + staged.string());
+  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && flush_to_disk(f);
+  written = (std::fclose(f) == 0) && written;
+  if (!written) {
+    std::filesystem::remove(staged, ec);
+    return fail("cannot write " + staged.string());
+  }
+  return staged;
+}
+
+Status save_config(const std::optional<std::filesystem::path>& path, const Config& config) {
+  if (!path) return fail("no settings folder");
+  auto staged = stage_config(*path, config);
+  if (!staged) return fail(staged.error());
+  std::error_code ec;
+  std::filesystem::rename(*staged, *path, ec);
+  if (ec) {
+    std::filesystem::remove(*staged, ec);
+    return fail("cannot replace " + path->string());
+  }
+  return Done{};
+}
+
+namespace {
+
+std::string invalid_type(const json::Value& v, std::string_view expected) {
+  return "invalid type: " + json::describe(v) + ", expected " + std::string(expected);
+}
+
+Result<std::uint8_t> read_perf_fps(const json::Value& v) {
+  if (v.is_unsigned() && v.as_unsigned() <= 255) return static_cast<std::uint8_t>(v.as_unsigned());
+  if (v.is_integer()) return fail("invalid value: " + json::describe(v) + ", expected u8");
+  return fail(invalid_type(v, "u8"));
+}
+
+Result<std::string> read_perf_text(const json::Value& v) {
+  if (v.is_string()) return v.as_string();
+  return fail(invalid_type(v, "a string"));
+}
+
+Result<bool> read_perf_bool(const json::Value& v) {
+  if (v.is_bool()) return v.as_bool();
+  return fail(invalid_type(v, "a boolean"));
+}
+
+// Reads one Perf field by position (0 fps, 1 quality, 2 battery, 3 full).
+Status read_perf_field(Perf& perf, std::size_t index, const json::Value& v) {
+  switch (index) {
+    case 0: {
+      auto r = read_perf_fps(v);
+      if (!r) return fail(r.error());
+      perf.fps = *r;
+      break;
+    }
+    case 1:
+    case 2: {
+      auto r = read_perf_text(v);
+      if (!r) return fail(r.error());
+      (index == 1 ? perf.quality : perf.battery) = *r;
+      break;
+    }
+    default: {
+      auto r = read_perf_bool(v);
+      if (!r) return fail(r.error());
+      perf.full = *r;
+    }
+  }
+  return Done{};
+}
+
+constexpr std::array<std::string_view, 4> kPerfFields = {"fps", "quality", "battery", "full"};
+
+}  // namespace
+
+Result<std::optional<Perf>> read_perf(const json::Value* value) {
+  if (!value || value->is_null()) return std::optional<Perf>{};
+  Perf perf;
+  if (value->is_object()) {
+    // Entries are read in ascending key order, one per key (the last wins), like any JSON map.
+    std::vector<const json::Member*> entries;
+    for (const auto& m : value->as_object()) entries.push_back(&m);
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const json::Member* a, const json::Member* b) { return a->first < b->first; });
+    std::array<bool, 4> seen{};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (i + 1 < entries.size() && entries[i + 1]->first == entries[i]->first) continue;
+      auto field = std::find(kPerfFields.begin(), kPerfFields.end(), entries[i]->first);
+      if (field == kPerfFields.end()) continue;
+      auto index = static_cast<std::size_t>(field - kPerfFields.begin());
+      auto read = read_perf_field(perf, index, entries[i]->second);
+      if (!read) return fail(read.error());
+      seen[index] = true;
+    }
+    for (std::size_t i = 0; i < kPerfFields.size(); ++i) {
+      if (!seen[i]) return fail("missing field `" + std::string(kPerfFields[i]) + "`");
+    }
+    return std::optional<Perf>{perf};
+  }
+  if (value->is_array()) {
+    const auto& items = value->as_array();
+    for (std::size_t i = 0; i < items.size() && i < kPerfFields.size(); ++i) {
+      auto read = read_perf_field(perf, i, items[i]);
+      if (!read) return fail(read.error());
+    }
+    if (items.size() < kPerfFields.size()) {
+      return fail("invalid length " + std::to_string(items.size()) +
+                  ", expected struct Perf with 4 elements");
+    }
+    if (items.size() > kPerfFields.size()) {
+      return fail("invalid length " + std::to_string(items.size()) +
+                  ", expected fewer elements in array");
+    }
+    return std::optional<Perf>{perf};
+  }
+  return fail(invalid_type(*value, "struct Perf"));
+}
+
+}  // namespace vantello
