@@ -16,6 +16,9 @@ using Bytes = std::vector<std::uint8_t>;
 struct AssetEntry {
   std::string_view key;  // "/" + path relative to the page folder, e.g. "/en/wall.html"
   std::span<const std::uint8_t> brotli;
+  // The file's size when known (0 when not): lets a lookup allocate once, which halves its cost for
+  // the largest file. The stream decides what the file holds.
+  std::size_t decoded_size = 0;
 };
 
 // Views over storage the caller keeps alive (static data of the program, or a test's fixture).
@@ -35,10 +38,11 @@ class AssetTable {
   std::size_t size() const { return entries_.size(); }
 
  private:
-  std::unordered_map<std::string_view, std::span<const std::uint8_t>> entries_;
+  std::unordered_map<std::string_view, AssetEntry> entries_;
 };
 
 // One complete brotli stream to its bytes; a truncated stream, trailing bytes or corrupt data give nothing.
-std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> stream);
+// `expected_size` (0 when unknown) only sizes the first allocation.
+std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> stream, std::size_t expected_size = 0);
 
 }  // namespace vantello

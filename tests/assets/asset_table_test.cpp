@@ -46,12 +46,21 @@ TEST(AssetTable, LookupRoundTripsEmptyAndLargeFiles) {
   std::mt19937 random(7);
   for (auto& c : noise) c = static_cast<char>(random());
   FixtureTable files;
-  files.file("/empty", "").file("/noise", noise);
+  // A wrong size hint only costs time: the stream decides what the file holds.
+  files.file("/empty", "")
+      .file("/noise", noise)
+      .file("/hint-short", noise, 10)
+      .file("/hint-long", "short text", 1 << 20)
+      .file("/hint-exact", noise, noise.size());
   auto table = files.table();
   ASSERT_TRUE(table.lookup("/empty"));
   EXPECT_TRUE(table.lookup("/empty")->empty());
-  ASSERT_TRUE(table.lookup("/noise"));
-  EXPECT_EQ(text_of(*table.lookup("/noise")), noise);
+  for (auto key : {"/noise", "/hint-short", "/hint-exact"}) {
+    ASSERT_TRUE(table.lookup(key)) << key;
+    EXPECT_EQ(text_of(*table.lookup(key)), noise) << key;
+  }
+  ASSERT_TRUE(table.lookup("/hint-long"));
+  EXPECT_EQ(text_of(*table.lookup("/hint-long")), "short text");
 }
 
 }  // namespace

@@ -26,24 +26,28 @@ inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(
 class FixtureTable {
  public:
   // A file stored the way the packer stores it.
-  FixtureTable& file(std::string key, std::string_view content) { return stream(std::move(key), brotli_compress(content)); }
+  FixtureTable& file(std::string key, std::string_view content, std::size_t size_hint = 0) {
+    return stream(std::move(key), brotli_compress(content), size_hint);
+  }
 
   // Bytes stored as they are, e.g. a stream that does not decompress.
-  FixtureTable& stream(std::string key, Bytes stored) {
+  FixtureTable& stream(std::string key, Bytes stored, std::size_t size_hint = 0) {
     keys_.push_back(std::move(key));
     streams_.push_back(std::move(stored));
+    hints_.push_back(size_hint);
     return *this;
   }
 
   AssetTable table() const {
     std::vector<AssetEntry> entries;
-    for (std::size_t i = 0; i < keys_.size(); ++i) entries.push_back({keys_[i], streams_[i]});
+    for (std::size_t i = 0; i < keys_.size(); ++i) entries.push_back({keys_[i], streams_[i], hints_[i]});
     return AssetTable(entries);
   }
 
  private:
   std::deque<std::string> keys_;  // deques keep the viewed storage in place as entries are added
   std::deque<Bytes> streams_;
+  std::deque<std::size_t> hints_;
 };
 
 }  // namespace vantello::testing

@@ -91,7 +91,8 @@ std::string generated_source(const std::vector<PackedFile>& files) {
   } else {
     out << "  static const AssetEntry entries[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i)
-      out << "      {\"" << escaped(files[i].key) << "\", bytes_of(stream_" << i << ")},\n";
+      out << "      {\"" << escaped(files[i].key) << "\", bytes_of(stream_" << i << "), " << files[i].decoded_size
+          << "},\n";
     out << "  };\n  static const AssetTable table{std::span<const AssetEntry>(entries)};\n";
   }
   out << "  return table;\n}\n\n";
