@@ -30,8 +30,8 @@ Bytes gzip9(const Bytes& bytes) {
   return out;
 }
 
-// Same shape as the brotli path: the whole file inflated anew into one buffer sized up front, here from
-// the size that gzip's trailer carries.
+// Same shape as the brotli path: the whole file inflated anew into one buffer sized up front, here
+// from the size that gzip's trailer carries.
 std::optional<Bytes> gunzip(const Bytes& packed) {
   z_stream stream{};
   if (packed.size() < 18 || inflateInit2(&stream, 15 + 16) != Z_OK) return std::nullopt;
@@ -63,7 +63,8 @@ void add_totals(benchmark::State& state) {
 void serve_largest_brotli(benchmark::State& state) {
   const auto& table = embedded_asset_table();
   auto stored = table.stored(largest);
-  if (!stored) return state.SkipWithError("the table has no /vendor/three.min.js: build page_vendor first");
+  if (!stored)
+    return state.SkipWithError("the table has no /vendor/three.min.js: build page_vendor first");
   const std::string address = std::string(origin) + std::string(largest);
   std::size_t decoded = 0;
   for (auto _ : state) {
@@ -79,7 +80,8 @@ void serve_largest_brotli(benchmark::State& state) {
 void serve_largest_gzip9(benchmark::State& state) {
   const auto& table = embedded_asset_table();
   auto original = table.lookup(largest);
-  if (!original) return state.SkipWithError("the table has no /vendor/three.min.js: build page_vendor first");
+  if (!original)
+    return state.SkipWithError("the table has no /vendor/three.min.js: build page_vendor first");
   const Bytes packed = gzip9(*original);
   std::size_t table_gzip_bytes = 0;
   for (auto key : table.keys()) table_gzip_bytes += gzip9(*table.lookup(key)).size();

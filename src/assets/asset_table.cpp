@@ -32,21 +32,22 @@ std::vector<std::string_view> AssetTable::keys() const {
   return keys;
 }
 
-std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> stream, std::size_t expected_size) {
+std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> stream,
+                                       std::size_t expected_size) {
   std::unique_ptr<BrotliDecoderState, decltype(&BrotliDecoderDestroyInstance)> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr), &BrotliDecoderDestroyInstance);
   if (!decoder) return std::nullopt;
 
-  // The decoder's own output is taken chunk by chunk into one buffer reserved up front; a buffer that has
-  // to grow, or is far too large, costs about as much again as the decoding itself.
+  // The decoder's own output is taken chunk by chunk into one buffer reserved up front; a buffer
+  // that has to grow, or is far too large, costs about as much again as the decoding itself.
   Bytes out;
   out.reserve(expected_size ? expected_size : stream.size() * 4);
   std::size_t available_in = stream.size();
   const std::uint8_t* next_in = stream.data();
   for (;;) {
     std::size_t available_out = 0;
-    auto result =
-        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, nullptr, nullptr);
+    auto result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                &available_out, nullptr, nullptr);
     std::size_t size = 0;
     const std::uint8_t* chunk = BrotliDecoderTakeOutput(decoder.get(), &size);
     out.insert(out.end(), chunk, chunk + size);

@@ -1,5 +1,6 @@
 #pragma once
-// The page files built into the program: each one a brotli stream, found by its path below the page folder.
+// The page files built into the program: each one a brotli stream, found by its path below the page
+// folder.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,9 @@ class AssetTable {
   std::unordered_map<std::string_view, AssetEntry> entries_;
 };
 
-// One complete brotli stream to its bytes; a truncated stream, trailing bytes or corrupt data give nothing.
-// `expected_size` (0 when unknown) only sizes the first allocation.
-std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> stream, std::size_t expected_size = 0);
+// One complete brotli stream to its bytes; a truncated stream, trailing bytes or corrupt data give
+// nothing. `expected_size` (0 when unknown) only sizes the first allocation.
+std::optional<Bytes> brotli_decompress(std::span<const std::uint8_t> stream,
+                                       std::size_t expected_size = 0);
 
 }  // namespace vantello

@@ -16,7 +16,9 @@ bool has_at(Body body, std::size_t offset, std::string_view magic) {
                     [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
 }
 
-bool starts(Body body, std::string_view magic) { return has_at(body, 0, magic); }
+bool starts(Body body, std::string_view magic) {
+  return has_at(body, 0, magic);
+}
 
 bool contains_within(Body body, std::size_t limit, std::string_view needle) {
   auto end = body.begin() + static_cast<std::ptrdiff_t>(std::min(limit, body.size()));
@@ -33,10 +35,13 @@ bool ftyp_brand(Body body, std::initializer_list<std::string_view> brands) {
   return false;
 }
 
-bool riff(Body body, std::string_view form) { return starts(body, "RIFF") && has_at(body, 8, form); }
+bool riff(Body body, std::string_view form) {
+  return starts(body, "RIFF") && has_at(body, 8, form);
+}
 
 bool mpeg_audio_frame(Body body) {
-  return body.size() >= 2 && body[0] == 0xFF && (body[1] == 0xFB || body[1] == 0xF3 || body[1] == 0xF2);
+  return body.size() >= 2 && body[0] == 0xFF &&
+         (body[1] == 0xFB || body[1] == 0xF3 || body[1] == 0xF2);
 }
 
 bool zip(Body body) {
@@ -50,20 +55,25 @@ bool office_package(Body body, std::string_view folder) {
          contains_within(body, 8192, folder);
 }
 
-bool is_space(std::uint8_t b) { return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r'; }
+bool is_space(std::uint8_t b) {
+  return b == ' ' || b == '\t' || b == '\n' || b == '\f' || b == '\r';
+}
 
 // An HTML opening as browsers sniff it: after blanks, one of the usual first tags in any case,
 // followed by a blank or ">" ("<!--" needs nothing after it).
 bool html_opening(Body body) {
+  // clang-format off
   static constexpr std::array<std::string_view, 17> openings = {
       "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",   "<DIV", "<FONT", "<TABLE",
       "<A",             "<STYLE", "<TITLE", "<B",     "<BODY",   "<BR", "<P",   "<!--"};
+  // clang-format on
   std::size_t at = 0;
   while (at < body.size() && is_space(body[at])) ++at;
   for (auto opening : openings) {
     if (body.size() < at + opening.size()) continue;
-    bool same = std::equal(opening.begin(), opening.end(), body.begin() + static_cast<std::ptrdiff_t>(at),
-                           [](char o, std::uint8_t b) { return o == std::toupper(b); });
+    bool same =
+        std::equal(opening.begin(), opening.end(), body.begin() + static_cast<std::ptrdiff_t>(at),
+                   [](char o, std::uint8_t b) { return o == std::toupper(b); });
     if (!same) continue;
     if (opening == "<!--") return true;
     std::size_t after = at + opening.size();
@@ -77,11 +87,12 @@ struct Signature {
   std::string_view type;
 };
 
-// Checked in order; more specific forms (an office package, a WebM file) come before the container they
-// share a magic number with.
+// Checked in order; more specific forms (an office package, a WebM file) come before the container
+// they share a magic number with.
+// clang-format off
 constexpr Signature signatures[] = {
     // executables
-    {[](Body b) { return starts(b, "\x7F" "ELF"); }, "application/x-executable"},
+    {[](Body b) { return starts(b, "\x7F\x45\x4C\x46"); }, "application/x-executable"},
     {[](Body b) { return starts(b, "MZ"); }, "application/vnd.microsoft.portable-executable"},
     {[](Body b) {
        return starts(b, "\xFE\xED\xFA\xCE") || starts(b, "\xFE\xED\xFA\xCF") || starts(b, "\xCE\xFA\xED\xFE") ||
@@ -152,7 +163,7 @@ constexpr Signature signatures[] = {
     {[](Body b) { return starts(b, "BZh"); }, "application/x-bzip2"},
     {[](Body b) { return starts(b, "7z\xBC\xAF\x27\x1C"); }, "application/x-7z-compressed"},
     {[](Body b) { return starts(b, "Rar!\x1A\x07"); }, "application/vnd.rar"},
-    {[](Body b) { return starts(b, std::string_view("\xFD" "7zXZ\0", 6)); }, "application/x-xz"},
+    {[](Body b) { return starts(b, std::string_view("\xFD\x37\x7A\x58\x5A\x00", 6)); }, "application/x-xz"},
     {[](Body b) { return starts(b, "\x28\xB5\x2F\xFD"); }, "application/zstd"},
     {[](Body b) { return starts(b, "\x04\x22\x4D\x18"); }, "application/x-lz4"},
     {[](Body b) { return has_at(b, 257, "ustar"); }, "application/x-tar"},
@@ -161,6 +172,7 @@ constexpr Signature signatures[] = {
     {[](Body b) { return starts(b, "<?xml "); }, "text/xml"},
     {[](Body b) { return starts(b, "#!"); }, "text/x-shellscript"},
 };
+// clang-format on
 
 struct ExtensionType {
   std::string_view extension;

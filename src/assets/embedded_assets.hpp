@@ -23,8 +23,8 @@ struct AssetTotals {
 // Built on first use (thread-safe) over the program's static data; constant afterwards.
 const AssetTable& embedded_asset_table();
 
-// Digests of the page's script files that the build found (/wall.js, /hud.js, /vendor/three.min.js).
-// Nothing reads them while the pages run without a content security policy.
+// Digests of the page's script files that the build found (/wall.js, /hud.js,
+// /vendor/three.min.js). Nothing reads them while the pages run without a content security policy.
 std::span<const AssetDigest> embedded_asset_digests();
 
 AssetTotals embedded_asset_totals();

@@ -15,8 +15,8 @@ std::optional<int> hex_value(char c) {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-// Length of the valid UTF-8 sequence at `at`, or 0 when it is invalid; `invalid_length` is then how many
-// bytes form the maximal subpart to replace with a single U+FFFD.
+// Length of the valid UTF-8 sequence at `at`, or 0 when it is invalid; `invalid_length` is then how
+// many bytes form the maximal subpart to replace with a single U+FFFD.
 std::size_t valid_sequence(std::string_view s, std::size_t at, std::size_t& invalid_length) {
   auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
   std::uint8_t lead = byte(at);
@@ -102,7 +102,8 @@ std::string asset_key(std::string_view path) {
 
 std::string requested_path(std::string_view request_address, std::string_view local_origin) {
   std::string_view path = request_address.substr(0, request_address.find_first_of("?#"));
-  if (!local_origin.empty() && path.starts_with(local_origin)) path.remove_prefix(local_origin.size());
+  if (!local_origin.empty() && path.starts_with(local_origin))
+    path.remove_prefix(local_origin.size());
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = percent_decode_lossy(path);
   if (decoded.empty()) return "index.html";

@@ -1,13 +1,14 @@
 #pragma once
-// Turning a request address on the local origin into the path it asks for and the table keys to try.
+// Turning a request address on the local origin into the path it asks for and the table keys to
+// try.
 
 #include <string>
 #include <string_view>
 
 namespace vantello {
 
-// "%" and two hex digits (either case) become that byte; a "%" without two hex digits stays as it is.
-// Bytes that do not form valid UTF-8 then become U+FFFD, one per maximal invalid subsequence.
+// "%" and two hex digits (either case) become that byte; a "%" without two hex digits stays as it
+// is. Bytes that do not form valid UTF-8 then become U+FFFD, one per maximal invalid subsequence.
 std::string percent_decode_lossy(std::string_view text);
 
 // Valid UTF-8 stays as it is; each maximal invalid subsequence becomes U+FFFD.

@@ -10,7 +10,8 @@ namespace vantello {
 AssetResponse serve_asset(const AssetTable& table, std::string_view request_address,
                           std::string_view local_origin) {
   const std::string path = requested_path(request_address, local_origin);
-  const std::array<std::string, 4> candidates = {path, path + ".html", path + "/index.html", "index.html"};
+  const std::array<std::string, 4> candidates = {path, path + ".html", path + "/index.html",
+                                                 "index.html"};
   for (const auto& candidate : candidates) {
     auto body = table.lookup(asset_key(candidate));
     if (!body) continue;

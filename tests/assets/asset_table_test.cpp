@@ -35,8 +35,8 @@ TEST(AssetTable, LookupGivesNothingForAbsentKeysAndBrokenStreams) {
 
   ASSERT_TRUE(table.lookup("/ok.txt"));
   EXPECT_EQ(text_of(*table.lookup("/ok.txt")), "fine");
-  for (auto key : {"/absent.txt", "/OK.txt", "ok.txt", "/truncated.txt", "/trailing.txt", "/garbage.txt",
-                   "/empty-stream.txt"})
+  for (auto key : {"/absent.txt", "/OK.txt", "ok.txt", "/truncated.txt", "/trailing.txt",
+                   "/garbage.txt", "/empty-stream.txt"})
     EXPECT_FALSE(table.lookup(key)) << key;
 }
 

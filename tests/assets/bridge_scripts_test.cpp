@@ -22,13 +22,15 @@ std::string read_file(const std::filesystem::path& path) {
 
 TEST(PageBridgeScripts, AreTheFourScriptsInOrder) {
   auto scripts = page_bridge_scripts();
-  const char* files[] = {"page_bridge.js", "autostart_bridge.js", "opener_bridge.js", "updater_bridge.js"};
+  const char* files[] = {"page_bridge.js", "autostart_bridge.js", "opener_bridge.js",
+                         "updater_bridge.js"};
   ASSERT_EQ(scripts.size(), std::size(files));
-  for (std::size_t i = 0; i < scripts.size(); ++i) EXPECT_EQ(scripts[i], read_file(bridge_dir / files[i])) << files[i];
+  for (std::size_t i = 0; i < scripts.size(); ++i)
+    EXPECT_EQ(scripts[i], read_file(bridge_dir / files[i])) << files[i];
 }
 
-// Every shell command a script can send must be one the grant knows: event listening goes through for
-// our windows, the three namespaces are refused as not granted rather than as unknown names.
+// Every shell command a script can send must be one the grant knows: event listening goes through
+// for our windows, the three namespaces are refused as not granted rather than as unknown names.
 TEST(PageBridgeScripts, CommandsTheyNameAreJudgedByTheGrant) {
   const std::regex command_literal("'(plugin:[a-z_]+\\|[a-z_]+)'");
   std::size_t seen = 0;
@@ -43,7 +45,8 @@ TEST(PageBridgeScripts, CommandsTheyNameAreJudgedByTheGrant) {
         EXPECT_TRUE(verdict.ok()) << command << ": " << verdict.error();
       } else {
         ASSERT_FALSE(verdict.ok()) << command;
-        EXPECT_NE(verdict.error().find("is not granted to pages"), std::string::npos) << verdict.error();
+        EXPECT_NE(verdict.error().find("is not granted to pages"), std::string::npos)
+            << verdict.error();
       }
     }
   }

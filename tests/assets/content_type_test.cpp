@@ -23,7 +23,8 @@ class ContentType : public ::testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentType, FollowsSvgThenSignatureThenExtension) {
   const auto& c = GetParam();
-  std::span<const std::uint8_t> body(reinterpret_cast<const std::uint8_t*>(c.body.data()), c.body.size());
+  std::span<const std::uint8_t> body(reinterpret_cast<const std::uint8_t*>(c.body.data()),
+                                     c.body.size());
   EXPECT_EQ(content_type_for(c.path, body), c.expected) << c.path;
 }
 
@@ -60,8 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"a.bin", bytes({0, 'a', 's', 'm', 1, 0, 0, 0}), "application/wasm"},
         TypeCase{"a.bin", bytes({'R', 'I', 'F', 'F', 0x10, 0, 0, 0}, "WEBPVP8 "), "image/webp"},
         TypeCase{"a.bin", bytes({'R', 'I', 'F', 'F', 0x10, 0, 0, 0}, "WAVEfmt "), "audio/x-wav"},
-        TypeCase{"a.bin", "ID3\x04", "audio/mpeg"},
-        TypeCase{"a.bin", "OggS\x00", "audio/ogg"},
+        TypeCase{"a.bin", "ID3\x04", "audio/mpeg"}, TypeCase{"a.bin", "OggS\x00", "audio/ogg"},
         TypeCase{"a.mp4", bytes({0, 0, 0, 0x18}, "ftypisom"), "video/mp4"},
         TypeCase{"a.bin", bytes({0, 0, 0, 0x18}, "ftypqt  "), "video/quicktime"},
         TypeCase{"a.bin", bytes({0x1A, 0x45, 0xDF, 0xA3}, "....B\x82\x84webm"), "video/webm"},
@@ -71,37 +71,38 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"a.bin", bytes({'P', 'K', 3, 4}, "................"), "application/zip"},
         TypeCase{"a.bin", bytes({'P', 'K', 3, 4}, "..[Content_Types].xml..word/document.xml"),
                  "application/vnd.openxmlformats-officedocument.wordprocessingml.document"},
-        TypeCase{"a.bin", bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}), "application/x-ole-storage"},
+        TypeCase{"a.bin", bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}),
+                 "application/x-ole-storage"},
         TypeCase{"a.bin", tar_body(), "application/x-tar"},
         // openings of texts
         TypeCase{"a.js", "<!DOCTYPE html>", "text/html"},
         TypeCase{"a.js", " \n\t<html lang=\"en\">", "text/html"},
-        TypeCase{"page", "<HeAd>", "text/html"},
-        TypeCase{"a.js", "<p>text</p>", "text/html"},
+        TypeCase{"page", "<HeAd>", "text/html"}, TypeCase{"a.js", "<p>text</p>", "text/html"},
         TypeCase{"a.js", "<!-- comment -->", "text/html"},
         TypeCase{"a.txt", "<?xml version=\"1.0\"?>", "text/xml"},
         TypeCase{"run", "#!/bin/sh\necho", "text/x-shellscript"},
         // almost an opening: the tag must end in a blank or ">"
-        TypeCase{"a.js", "<pre>", "text/javascript"},
-        TypeCase{"a.css", "<bodyx>", "text/css"},
+        TypeCase{"a.js", "<pre>", "text/javascript"}, TypeCase{"a.css", "<bodyx>", "text/css"},
         TypeCase{"a.txt", "<!DOCTYPE htm", "text/plain"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Extensions, ContentType,
-    ::testing::Values(TypeCase{"a.bin", "x", "application/octet-stream"}, TypeCase{"a.css", "x", "text/css"},
-                      TypeCase{"a.less", "x", "text/css"}, TypeCase{"a.sass", "x", "text/css"},
-                      TypeCase{"a.styl", "x", "text/css"}, TypeCase{"a.csv", "x", "text/csv"},
-                      TypeCase{"a.html", "x", "text/html"}, TypeCase{"a.ico", "x", "image/vnd.microsoft.icon"},
-                      TypeCase{"a.js", "x", "text/javascript"}, TypeCase{"vendor/three.min.mjs", "x", "text/javascript"},
-                      TypeCase{"a.json", "x", "application/json"}, TypeCase{"a.jsonld", "x", "application/ld+json"},
-                      TypeCase{"a.mp4", "x", "video/mp4"}, TypeCase{"a.rtf", "x", "application/rtf"},
-                      TypeCase{"a.txt", "x", "text/plain"},
-                      // case matters; unknown extensions, woff2 included, fall back to "text/html"
-                      TypeCase{"a.CSS", "x", "text/html"}, TypeCase{"f.woff2", "not a font", "text/html"},
-                      TypeCase{"a.png", "not an image", "text/html"}, TypeCase{"en/wall", "x", "text/html"},
-                      // without a ".", the whole path is compared
-                      TypeCase{"js", "x", "text/javascript"}, TypeCase{"en.d/wall", "x", "text/html"},
-                      TypeCase{"a.txt", "", "text/plain"}));
+    ::testing::Values(
+        TypeCase{"a.bin", "x", "application/octet-stream"}, TypeCase{"a.css", "x", "text/css"},
+        TypeCase{"a.less", "x", "text/css"}, TypeCase{"a.sass", "x", "text/css"},
+        TypeCase{"a.styl", "x", "text/css"}, TypeCase{"a.csv", "x", "text/csv"},
+        TypeCase{"a.html", "x", "text/html"}, TypeCase{"a.ico", "x", "image/vnd.microsoft.icon"},
+        TypeCase{"a.js", "x", "text/javascript"},
+        TypeCase{"vendor/three.min.mjs", "x", "text/javascript"},
+        TypeCase{"a.json", "x", "application/json"},
+        TypeCase{"a.jsonld", "x", "application/ld+json"}, TypeCase{"a.mp4", "x", "video/mp4"},
+        TypeCase{"a.rtf", "x", "application/rtf"}, TypeCase{"a.txt", "x", "text/plain"},
+        // case matters; unknown extensions, woff2 included, fall back to "text/html"
+        TypeCase{"a.CSS", "x", "text/html"}, TypeCase{"f.woff2", "not a font", "text/html"},
+        TypeCase{"a.png", "not an image", "text/html"}, TypeCase{"en/wall", "x", "text/html"},
+        // without a ".", the whole path is compared
+        TypeCase{"js", "x", "text/javascript"}, TypeCase{"en.d/wall", "x", "text/html"},
+        TypeCase{"a.txt", "", "text/plain"}));
 
 }  // namespace
 }  // namespace vantello

@@ -21,7 +21,9 @@ std::string read_file(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string text_of(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // The page's files and the type each is served with when asked for by its own key.
 const std::map<std::string, std::string> page_files = {
@@ -91,7 +93,8 @@ TEST(EmbeddedAssets, HoldsThePageFilesServedWithTheirTypes) {
     EXPECT_EQ(response.content_type, type) << key;
     EXPECT_EQ(text_of(response.body), read_file(dist_dir / key.substr(1))) << key;
   }
-  // The windows load the language pages by relative address; the root document answers everything else.
+  // The windows load the language pages by relative address; the root document answers everything
+  // else.
   auto root = serve_asset(table, "vantello://localhost/", "vantello://localhost");
   EXPECT_EQ(text_of(root.body), read_file(dist_dir / "index.html"));
   EXPECT_NE(text_of(root.body).find("en/wall.html"), std::string::npos);

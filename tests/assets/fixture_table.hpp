@@ -15,13 +15,16 @@ namespace vantello::testing {
 inline Bytes brotli_compress(std::string_view text) {
   Bytes out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
   std::size_t size = out.size();
-  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
-                        reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data());
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                        text.size(), reinterpret_cast<const std::uint8_t*>(text.data()), &size,
+                        out.data());
   out.resize(size);
   return out;
 }
 
-inline std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+inline std::string text_of(const Bytes& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 class FixtureTable {
  public:
@@ -40,7 +43,8 @@ class FixtureTable {
 
   AssetTable table() const {
     std::vector<AssetEntry> entries;
-    for (std::size_t i = 0; i < keys_.size(); ++i) entries.push_back({keys_[i], streams_[i], hints_[i]});
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      entries.push_back({keys_[i], streams_[i], hints_[i]});
     return AssetTable(entries);
   }
 

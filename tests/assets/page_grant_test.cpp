@@ -58,21 +58,26 @@ INSTANTIATE_TEST_SUITE_P(
         // pages of any other origin get nothing of the grant
         GrantCase{"settings", "https://vantello.app/en/", "plugin:event|listen",
                   "plugin:event|listen not allowed for pages from `https://vantello.app`"},
-        GrantCase{"wall-0", "vantello://localhost.example.com/", "plugin:event|listen",
-                  "plugin:event|listen not allowed for pages from `vantello://localhost.example.com`"},
+        GrantCase{
+            "wall-0", "vantello://localhost.example.com/", "plugin:event|listen",
+            "plugin:event|listen not allowed for pages from `vantello://localhost.example.com`"},
         GrantCase{"wall-0", "vantello://localhost:8080/", "plugin:event|emit",
                   "plugin:event|emit not allowed for pages from `vantello://localhost:8080`"},
-        GrantCase{"wall-0", "", "plugin:event|emit", "plugin:event|emit not allowed for pages from ``"},
+        GrantCase{"wall-0", "", "plugin:event|emit",
+                  "plugin:event|emit not allowed for pages from ``"},
         // launch at login, the URL opener and the self-updater: never
         GrantCase{"settings", "vantello://localhost/", "plugin:autostart|enable",
                   "plugin:autostart|enable not allowed: launch at login is not granted to pages"},
         GrantCase{"wall-0", "vantello://localhost/", "plugin:opener|open_url",
                   "plugin:opener|open_url not allowed: the URL opener is not granted to pages"},
         GrantCase{"settings", "vantello://localhost/", "plugin:updater|download_and_install",
-                  "plugin:updater|download_and_install not allowed: the self-updater is not granted to pages"},
+                  "plugin:updater|download_and_install not allowed: the self-updater is not "
+                  "granted to pages"},
         // unknown names
-        GrantCase{"settings", "vantello://localhost/", "plugin:event|listen_all", "Command plugin:event|listen_all not found"},
-        GrantCase{"settings", "vantello://localhost/", "plugin:fs|read_file", "Command plugin:fs|read_file not found"},
+        GrantCase{"settings", "vantello://localhost/", "plugin:event|listen_all",
+                  "Command plugin:event|listen_all not found"},
+        GrantCase{"settings", "vantello://localhost/", "plugin:fs|read_file",
+                  "Command plugin:fs|read_file not found"},
         GrantCase{"settings", "vantello://localhost/", "WALL_DATA", "Command WALL_DATA not found"},
         GrantCase{"settings", "vantello://localhost/", "", "Command  not found"}));
 
@@ -81,8 +86,11 @@ TEST(PageGrant, CoversNinetyTwoDistinctCoreCommands) {
   std::set<std::string_view> distinct(commands.begin(), commands.end());
   EXPECT_EQ(distinct.size(), 92u);
   for (auto command : commands) {
-    EXPECT_TRUE(command.starts_with("plugin:") && command.find('|') != std::string_view::npos) << command;
-    EXPECT_TRUE(page_grant_allows("wall-3", "vantello://localhost/en/wall.html", command, local).ok()) << command;
+    EXPECT_TRUE(command.starts_with("plugin:") && command.find('|') != std::string_view::npos)
+        << command;
+    EXPECT_TRUE(
+        page_grant_allows("wall-3", "vantello://localhost/en/wall.html", command, local).ok())
+        << command;
   }
 }
 

@@ -12,10 +12,13 @@ using testing::text_of;
 
 constexpr std::string_view origin = "vantello://localhost";
 constexpr std::string_view root_document =
-    "<!doctype html><meta http-equiv=\"refresh\" content=\"0; url=en/wall.html\"><title>VANTELLO</title>";
-constexpr std::string_view english_page = "<!DOCTYPE html>\n<html lang=\"en\"><title>en</title></html>";
+    "<!doctype html><meta http-equiv=\"refresh\" content=\"0; "
+    "url=en/wall.html\"><title>VANTELLO</title>";
+constexpr std::string_view english_page =
+    "<!DOCTYPE html>\n<html lang=\"en\"><title>en</title></html>";
 // A body that sniffs as XML: only its extension may type it.
-constexpr std::string_view icon = "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>";
+constexpr std::string_view icon =
+    "<?xml version=\"1.0\"?><svg xmlns=\"http://www.w3.org/2000/svg\"/>";
 const std::string font_800 = std::string("wOF2\0\1\0\0weight 800", 18);
 const std::string font_900 = std::string("wOF2\0\1\0\0weight 900", 18);
 
@@ -46,7 +49,9 @@ struct ServeCase {
   std::string_view expected_type;
 };
 
-std::ostream& operator<<(std::ostream& out, const ServeCase& c) { return out << '"' << c.request << '"'; }
+std::ostream& operator<<(std::ostream& out, const ServeCase& c) {
+  return out << '"' << c.request << '"';
+}
 
 class ServeAsset : public ::testing::TestWithParam<ServeCase> {};
 
@@ -66,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         ServeCase{"vantello://localhost", root_document, "text/html"},
         ServeCase{"vantello://localhost/", root_document, "text/html"},
         ServeCase{"vantello://localhost/?x=1#y", root_document, "text/html"},
-        ServeCase{"/", root_document, "text/html"},
-        ServeCase{"", root_document, "text/html"},
+        ServeCase{"/", root_document, "text/html"}, ServeCase{"", root_document, "text/html"},
         // query and fragment are ignored
         ServeCase{"vantello://localhost/en/wall.html", english_page, "text/html"},
         ServeCase{"vantello://localhost/en/wall.html?v=2#top", english_page, "text/html"},
@@ -97,15 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
         ServeCase{"vantello://localhost/broken", "<p>the folder's page</p>", "text/html"},
         ServeCase{"vantello://localhost/broken.html", root_document, "text/html"},
         // scripts and styles by extension
-        ServeCase{"vantello://localhost/wall.js", "'use strict';\nvar S = {};\n", "text/javascript"},
-        ServeCase{"vantello://localhost/vendor/three.min.js", "// threejs.org/license\n(function(){})();\n",
+        ServeCase{"vantello://localhost/wall.js", "'use strict';\nvar S = {};\n",
                   "text/javascript"},
-        ServeCase{"vantello://localhost/site.css", "/* palette */\n:root { --bg: #080b10; }\n", "text/css"},
+        ServeCase{"vantello://localhost/vendor/three.min.js",
+                  "// threejs.org/license\n(function(){})();\n", "text/javascript"},
+        ServeCase{"vantello://localhost/site.css", "/* palette */\n:root { --bg: #080b10; }\n",
+                  "text/css"},
         // the fonts through their signature, the icon by its extension alone
-        ServeCase{"vantello://localhost/fonts/big-shoulders-display-latin-800-normal.woff2", font_800,
-                  "application/font-woff"},
-        ServeCase{"vantello://localhost/fonts/big-shoulders-display-latin-900-normal.woff2", font_900,
-                  "application/font-woff"},
+        ServeCase{"vantello://localhost/fonts/big-shoulders-display-latin-800-normal.woff2",
+                  font_800, "application/font-woff"},
+        ServeCase{"vantello://localhost/fonts/big-shoulders-display-latin-900-normal.woff2",
+                  font_900, "application/font-woff"},
         ServeCase{"vantello://localhost/img/icon.svg", icon, "image/svg+xml"},
         ServeCase{"vantello://localhost/img/icon.svg?v=1", icon, "image/svg+xml"},
         // typed from what was asked for, not from the file that answered

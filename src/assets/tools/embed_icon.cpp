@@ -1,6 +1,7 @@
 // Build tool: decodes the application's PNG icon into raw RGBA pixels inside a C++ source, so the
 // program needs no image decoder to set its window icon.
-// Usage: vantello_embed_icon <icon.png> <output .cpp>   (a missing icon gives a program without one)
+// Usage: vantello_embed_icon <icon.png> <output .cpp>   (a missing icon gives a program without
+// one)
 
 #include <png.h>
 
@@ -18,7 +19,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::ostringstream out;
-  out << "// Generated from the application icon by vantello_embed_icon at build time. Do not edit.\n"
+  out << "// Generated from the application icon by vantello_embed_icon at build time. Do not "
+         "edit.\n"
          "#include \"assets/default_window_icon.hpp\"\n\nnamespace vantello {\n";
 
   png_image image{};
@@ -51,7 +53,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", argv[2]);
     return 1;
   }
-  if (decoded) std::printf("window icon: %ux%u pixels\n", image.width, image.height);
-  else std::printf("window icon: none (no %s)\n", argv[1]);
+  if (decoded)
+    std::printf("window icon: %ux%u pixels\n", image.width, image.height);
+  else
+    std::printf("window icon: none (no %s)\n", argv[1]);
   return 0;
 }

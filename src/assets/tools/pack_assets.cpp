@@ -33,8 +33,9 @@ struct PackedFile {
 std::optional<std::vector<std::uint8_t>> compress(const std::string& bytes) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                             reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data()))
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC,
+                             bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                             &size, out.data()))
     return std::nullopt;
   out.resize(size);
   return out;
@@ -73,7 +74,8 @@ std::string generated_source(const std::vector<PackedFile>& files) {
     write_byte_literal(out, files[i].brotli);
     out << ";\n\n";
   }
-  out << "template <std::size_t N>\nstd::span<const std::uint8_t> bytes_of(const char (&literal)[N]) {\n"
+  out << "template <std::size_t N>\nstd::span<const std::uint8_t> bytes_of(const char "
+         "(&literal)[N]) {\n"
          "  return {reinterpret_cast<const std::uint8_t*>(literal), N - 1};\n}\n\n";
   out << "const AssetDigest digests[] = {\n";
   std::size_t digest_count = 0;
@@ -91,15 +93,16 @@ std::string generated_source(const std::vector<PackedFile>& files) {
   } else {
     out << "  static const AssetEntry entries[] = {\n";
     for (std::size_t i = 0; i < files.size(); ++i)
-      out << "      {\"" << escaped(files[i].key) << "\", bytes_of(stream_" << i << "), " << files[i].decoded_size
-          << "},\n";
+      out << "      {\"" << escaped(files[i].key) << "\", bytes_of(stream_" << i << "), "
+          << files[i].decoded_size << "},\n";
     out << "  };\n  static const AssetTable table{std::span<const AssetEntry>(entries)};\n";
   }
   out << "  return table;\n}\n\n";
-  out << "std::span<const AssetDigest> embedded_asset_digests() {\n  return std::span<const AssetDigest>(digests, "
+  out << "std::span<const AssetDigest> embedded_asset_digests() {\n  return std::span<const "
+         "AssetDigest>(digests, "
       << digest_count << ");\n}\n\n";
-  out << "AssetTotals embedded_asset_totals() { return {" << files.size() << ", " << stored << ", " << decoded
-      << "}; }\n\n}  // namespace vantello\n";
+  out << "AssetTotals embedded_asset_totals() { return {" << files.size() << ", " << stored << ", "
+      << decoded << "}; }\n\n}  // namespace vantello\n";
   return out.str();
 }
 
@@ -118,7 +121,8 @@ int main(int argc, char** argv) {
   std::vector<fs::path> paths;
   std::error_code error;
   if (fs::is_directory(root, error)) {
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, error);
+    for (auto it = fs::recursive_directory_iterator(
+             root, fs::directory_options::follow_directory_symlink, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
       if (it->is_regular_file()) paths.push_back(it->path());
     }
@@ -163,7 +167,8 @@ int main(int argc, char** argv) {
     stored += file.brotli.size();
     decoded += file.decoded_size;
   }
-  std::printf("page files: %zu packed, %zu bytes stored for %zu bytes of content\n", files.size(), stored, decoded);
+  std::printf("page files: %zu packed, %zu bytes stored for %zu bytes of content\n", files.size(),
+              stored, decoded);
   for (const auto& file : files)
     if (!file.digest.empty()) std::printf("  %s %s\n", file.key.c_str(), file.digest.c_str());
   return 0;
