@@ -1,5 +1,6 @@
 #pragma once
-// The application icon that the Linux shell sets as every window's default icon and shows in the tray.
+// The application icon: the Linux shell sets it as every window's default icon and shows it in the
+// tray.
 
 #include <optional>
 
