@@ -49,9 +49,11 @@ std::optional<std::string> read_cached_json(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  std::string bytes;
-  if (!ec) bytes.reserve(static_cast<std::size_t>(size));
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  // A file that grew meanwhile is still read whole.
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   auto text = sorted_compact_json(bytes);
   if (!text) return std::nullopt;
