@@ -95,6 +95,17 @@ class SortedWriter {
     while (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t') ++p_;
   }
 
+  // Tokens are short: a fixed 16-byte copy compiles to two moves where a sized copy is a call.
+  // Safe because the output never runs ahead of the input.
+  void copy_token(const char* from, std::size_t length) {
+    if (length <= 16 && end_ - from >= 16) {
+      std::memcpy(o_, from, 16);
+    } else {
+      std::memcpy(o_, from, length);
+    }
+    o_ += length;
+  }
+
   bool error(const char* what) {
     what_ = what;
     error_at_ = p_;
@@ -278,8 +289,7 @@ class SortedWriter {
     }
     ++p_;
     const std::size_t length = static_cast<std::size_t>(p_ - token);
-    std::memcpy(o_, token, length);
-    o_ += length;
+    copy_token(token, length);
     if (key) {
       std::string_view raw(token + 1, length - 2);
       *key = escaped ? unescape(raw) : raw;
@@ -417,9 +427,7 @@ class SortedWriter {
       p_ = token;
       return error("number out of range");
     }
-    const std::size_t length = static_cast<std::size_t>(p_ - token);
-    std::memcpy(o_, token, length);
-    o_ += length;
+    copy_token(token, static_cast<std::size_t>(p_ - token));
     return true;
   }
 
