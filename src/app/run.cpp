@@ -29,7 +29,10 @@ PageServices page_services() {
 
 void run() {
   const BuiltInConfig built_in;
-  auto platform = make_linux_platform({.identifier = built_in.identifier, .product_name = built_in.product_name});
+  LinuxPlatformSettings platform_settings;
+  platform_settings.identifier = built_in.identifier;
+  platform_settings.product_name = built_in.product_name;
+  auto platform = make_linux_platform(std::move(platform_settings));
   auto builder = make_gtk_shell_builder(page_services());
   static ThreadPoolRuntime runtime;
   Services services;
