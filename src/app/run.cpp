@@ -1,5 +1,6 @@
 #include "app/run.hpp"
 
+#include "assets/default_window_icon.hpp"
 #include "assets/embedded_assets.hpp"
 #include "assets/serve_asset.hpp"
 #include "data/wall_data.hpp"
@@ -22,6 +23,7 @@ PageServices page_services() {
   };
   for (std::string_view script : page_bridge_scripts()) services.bridge_scripts.emplace_back(script);
   services.grant = page_grant_allows;
+  services.window_icon = default_window_icon();
   return services;
 }
 
