@@ -9,6 +9,7 @@
 #include "shell/bridge/page_bridge_scripts.hpp"
 #include "shell/bridge/page_grant.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/page_messages.hpp"
 
 namespace vantello {
 

@@ -112,7 +112,7 @@ import -window root "$SHOTS/program-wallpapers.png" && echo "     screenshot: $S
 menu_click "$BUS" "$MENU" "Pause wallpaper"
 sleep 0.5
 check "pause: the item reads the resume text" "yes" "$(menu_entries "$BUS" "$MENU" | grep -q '|Resume wallpaper|' && echo yes || echo no)"
-check "pause: config.json says paused" "yes" "$(grep -q '"paused":true' "$CONFIG" && echo yes || echo no)"
+check "pause: config.json says paused" "yes" "$(grep -q '^  "paused": true,$' "$CONFIG" && echo yes || echo no)"
 
 xrandr --output DUMMY1 --off
 for _ in $(seq 1 60); do [ "$(wall_windows | wc -l)" -eq 1 ] && break; sleep 0.1; done
