@@ -1,5 +1,7 @@
 #include "lib/config.hpp"
 
+#include "lib/arguments.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -228,44 +230,24 @@ Status save_config(const std::optional<std::filesystem::path>& path, const Confi
 
 namespace {
 
-std::string invalid_type(const json::Value& v, std::string_view expected) {
-  return "invalid type: " + json::describe(v) + ", expected " + std::string(expected);
-}
-
-Result<std::uint8_t> read_perf_fps(const json::Value& v) {
-  if (v.is_unsigned() && v.as_unsigned() <= 255) return static_cast<std::uint8_t>(v.as_unsigned());
-  if (v.is_integer()) return fail("invalid value: " + json::describe(v) + ", expected u8");
-  return fail(invalid_type(v, "u8"));
-}
-
-Result<std::string> read_perf_text(const json::Value& v) {
-  if (v.is_string()) return v.as_string();
-  return fail(invalid_type(v, "a string"));
-}
-
-Result<bool> read_perf_bool(const json::Value& v) {
-  if (v.is_bool()) return v.as_bool();
-  return fail(invalid_type(v, "a boolean"));
-}
-
 // Reads one Perf field by position (0 fps, 1 quality, 2 battery, 3 full).
 Status read_perf_field(Perf& perf, std::size_t index, const json::Value& v) {
   switch (index) {
     case 0: {
-      auto r = read_perf_fps(v);
+      auto r = value_reader::u8(v);
       if (!r) return fail(r.error());
       perf.fps = *r;
       break;
     }
     case 1:
     case 2: {
-      auto r = read_perf_text(v);
+      auto r = value_reader::text(v);
       if (!r) return fail(r.error());
       (index == 1 ? perf.quality : perf.battery) = *r;
       break;
     }
     default: {
-      auto r = read_perf_bool(v);
+      auto r = value_reader::boolean(v);
       if (!r) return fail(r.error());
       perf.full = *r;
     }
@@ -317,7 +299,7 @@ Result<std::optional<Perf>> read_perf(const json::Value* value) {
     }
     return std::optional<Perf>{perf};
   }
-  return fail(invalid_type(*value, "struct Perf"));
+  return fail("invalid type: " + json::describe(*value) + ", expected struct Perf");
 }
 
 }  // namespace vantello

@@ -1,0 +1,15 @@
+#pragma once
+// The application icon: the Linux shell sets it as every window's default icon and shows it in the
+// tray.
+
+#include <optional>
+
+#include "shell/shell.hpp"  // RgbaImage: the shell takes the icon in that form
+
+namespace vantello {
+
+// The 128-pixel application icon, decoded when the program was built; nothing when the build had no
+// icon.
+std::optional<RgbaImage> default_window_icon();
+
+}  // namespace vantello
