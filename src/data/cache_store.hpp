@@ -1,0 +1,18 @@
+#pragma once
+// Writing a downloaded body into the cache so that the cache file always holds one whole body.
+
+#include <filesystem>
+#include <string_view>
+
+namespace vantello {
+
+// The temporary file a store of `cache_file` writes before it renames: the file name followed by
+// ".part", except that a bare ".json" counts as having no extension (".json.json.part").
+std::filesystem::path temporary_path(const std::filesystem::path& cache_file);
+
+// Creates the missing folders, writes the bytes as they are to the temporary file and renames it
+// over the cache file. Stores of one file never interleave. Returns false on any failure; the old
+// copy is then left as it was.
+bool store_cache_file(const std::filesystem::path& cache_file, std::string_view bytes);
+
+}  // namespace vantello

@@ -1,0 +1,18 @@
+#pragma once
+// Data files reach the page as compact JSON text whose objects list their keys in ascending byte
+// order, one member per key (the last one wins).
+
+#include <string>
+
+#include "lib/result.hpp"
+
+namespace vantello {
+
+// Strict: exactly one JSON value with only white space around it, at most 128 levels of nesting,
+// UTF-8 text, numbers inside the double range. Errors name line and column.
+// Numbers and strings keep the file's own spelling: every valid JSON number token already parses to
+// the value a reader would hold (a 64-bit integer exactly, else the nearest double), and re-spelling
+// it would only cost time.
+Result<std::string> sorted_compact_json(const std::string& text);
+
+}  // namespace vantello

@@ -1,0 +1,96 @@
+#include "data/wall_data.hpp"
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "data/cache_store.hpp"
+#include "data/data_path.hpp"
+#include "data/http_client.hpp"
+#include "data/http_status.hpp"
+#include "data/sorted_json.hpp"
+
+namespace vantello {
+
+namespace {
+
+constexpr std::uint64_t kMaxDeclaredLength = 64ull * 1024 * 1024;
+
+std::chrono::seconds max_age(std::string_view name) {
+  // Compared as written: "./index.json" is the same file but keeps the longer limit.
+  return name == "index.json" ? std::chrono::seconds(21'600) : std::chrono::seconds(604'800);
+}
+
+bool is_fresh(const std::filesystem::path& cache_file, std::chrono::seconds limit) {
+  const auto now = std::chrono::system_clock::now();
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(cache_file, ec);
+  if (ec) return false;
+  const auto written_at = std::chrono::file_clock::to_sys(written);
+  if (written_at > now) return false;
+  return std::chrono::duration_cast<std::chrono::seconds>(now - written_at) < limit;
+}
+
+std::string status_text(long status) {
+  return std::to_string(status) + " " + std::string(reason_phrase(status));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> wall_cache_folder(
+    const std::optional<std::filesystem::path>& local_app_data, std::string_view identifier) {
+  if (!local_app_data) return std::nullopt;
+  return *local_app_data / std::filesystem::path(identifier) / "wall";
+}
+
+std::optional<std::string> read_cached_json(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  // A file that grew meanwhile is still read whole.
+  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  auto text = sorted_compact_json(bytes);
+  if (!text) return std::nullopt;
+  return std::move(text).value();
+}
+
+Result<std::string> fetch_wall_data(const std::filesystem::path& cache_folder,
+                                    std::string_view name, const DataSource& source) {
+  if (!is_valid_data_path(name)) return fail("bad path: " + std::string(name));
+  const std::filesystem::path cache_file = cache_folder / std::filesystem::path(name);
+
+  if (is_fresh(cache_file, max_age(name))) {
+    if (auto cached = read_cached_json(cache_file)) return std::move(*cached);
+  }
+
+  HttpClientSettings settings;
+  settings.header_timeout = source.header_timeout;
+  settings.body_timeout = source.body_timeout;
+  HttpClient& client = shared_http_client(settings);
+
+  HttpGet got = client.get(source.site + "/wall/data/" + std::string(name), kMaxDeclaredLength);
+  std::string message;
+  switch (got.outcome) {
+    case HttpGet::Outcome::body: {
+      auto text = sorted_compact_json(got.body);
+      if (!text) return fail(std::string(name) + ": " + text.error());
+      store_cache_file(cache_file, got.body);  // a failed store still serves the download
+      return text;
+    }
+    case HttpGet::Outcome::network: message = "network: " + got.network_error; break;
+    case HttpGet::Outcome::status:
+      message = std::string(name) + ": HTTP " + status_text(got.status);
+      break;
+    case HttpGet::Outcome::too_large: message = std::string(name) + ": too large"; break;
+  }
+  if (auto cached = read_cached_json(cache_file)) return std::move(*cached);
+  return fail(std::move(message));
+}
+
+}  // namespace vantello

@@ -1,0 +1,36 @@
+#pragma once
+// A page call's answer: the WebKit reply is kept and answered later on the main thread, whichever
+// thread resolves or rejects. Both outcomes travel as a reply envelope carrying the call's id.
+
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "shell/gtk/main_queue.hpp"
+#include "shell/shell.hpp"
+
+namespace vantello {
+
+class PageResponder final : public Responder, public std::enable_shared_from_this<PageResponder> {
+ public:
+  PageResponder(std::uint64_t id, WebKitScriptMessageReply* reply, JSCContext* js,
+                std::shared_ptr<MainQueue> queue);
+  ~PageResponder() override;
+
+  void resolve(std::string json_text) override;
+  void reject(std::string error_text) override;
+
+ private:
+  void answer(std::string envelope);
+
+  std::uint64_t id_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* js_;
+  std::shared_ptr<MainQueue> queue_;
+  std::atomic<bool> answered_{false};
+};
+
+}  // namespace vantello

@@ -1,0 +1,81 @@
+# Checks shared by the end-to-end scripts. Each failing check says what it expected and what it saw.
+
+E2E_FAILURES=0
+
+check() {  # check <description> <expected> <seen>
+  if [ "$2" == "$3" ]; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1"
+    echo "     expected: $2"
+    echo "     saw:      $3"
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+  fi
+}
+
+# Waits up to <seconds> for a line matching <regex> in <file>; prints the first match (or nothing).
+wait_for_line() {  # wait_for_line <file> <regex> <seconds>
+  local i
+  for i in $(seq 1 $(( $3 * 10 ))); do
+    if grep -E -m1 -- "$2" "$1" 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+expect_line() {  # expect_line <description> <file> <regex> [seconds]
+  local seen
+  if seen=$(wait_for_line "$2" "$3" "${4:-10}"); then
+    echo "ok   $1"
+  else
+    echo "FAIL $1"
+    echo "     expected a line matching: $3"
+    echo "     saw:"
+    sed 's/^/       /' "$2" | tail -15
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+  fi
+}
+
+# A private session, so nothing of the user's desktop is touched and nothing outlives the test.
+use_private_home() {  # use_private_home <folder>
+  export HOME="$1/home" XDG_CONFIG_HOME="$1/home/.config" XDG_DATA_HOME="$1/home/.local/share"
+  export XDG_CACHE_HOME="$1/home/.cache" XDG_RUNTIME_DIR="$1/run"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  # Software rendering settings for the test machine only, and no accessibility bus.
+  export WEBKIT_DISABLE_DMABUF_RENDERER=1 NO_AT_BRIDGE=1 LIBGL_ALWAYS_SOFTWARE=1
+}
+
+# The session-bus name of the process <pid>.
+bus_name_of_pid() {
+  local name pid
+  for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+                  --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+    pid=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+            --method org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null | grep -o '[0-9]\+' | tail -1)
+    [ "$pid" == "$1" ] && echo "$name"
+  done
+}
+
+# Tray items the session bus holds: one line "<bus name> <object path>" per exported item.
+tray_items() {
+  local name
+  for name in $(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+                  --method org.freedesktop.DBus.ListNames | grep -o "':[0-9.]*'" | tr -d "'"); do
+    gdbus introspect --session --dest "$name" --object-path /org/ayatana/NotificationItem --recurse 2>/dev/null |
+      grep -o 'node /org/ayatana/NotificationItem/[^ ]*' | grep -v '/Menu' | sed "s|^node |$name |"
+  done
+}
+
+# The menu's entries as lines "<id>|<label>|<type>|<toggle-state>", in menu order.
+menu_entries() {  # menu_entries <bus name> <menu path>
+  gdbus call --session --dest "$1" --object-path "$2" --method com.canonical.dbusmenu.GetLayout -- 0 -1 "[]" |
+    python3 "$E2E_DIR/dbusmenu_entries.py"
+}
+
+menu_click() {  # menu_click <bus name> <menu path> <label>
+  local id
+  id=$(menu_entries "$1" "$2" | awk -F'|' -v want="$3" '$2 == want { print $1; exit }')
+  gdbus call --session --dest "$1" --object-path "$2" --method com.canonical.dbusmenu.Event -- \
+    "$id" clicked "<int32 0>" 0 >/dev/null
+}

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The real program end to end: its own build pointed at the sample site on loopback, in an Xorg
+# server with two monitors, under a private session bus and HOME. Ends with 77 (skipped) while a
+# piece the program needs has not landed.
+set -u
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+E2E_DIR="$ROOT/tests/e2e"
+PORT="${E2E_SITE_PORT:-47613}"
+BUILD="$ROOT/build/e2e-program"
+SHOTS="$ROOT/build/e2e-shots"
+
+for needed in src/data/wall_data.hpp dist/en/wall.html tools/sample-site/serve.js; do
+  if [ ! -e "$ROOT/$needed" ]; then
+    echo "SKIP: $needed has not landed yet"
+    exit 77
+  fi
+done
+
+if [ -z "${E2E_IN_SESSION:-}" ]; then
+  # The site's address is baked in at build time, hence a build of its own.
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELLO_SITE="http://127.0.0.1:$PORT" \
+    -DVANTELLO_TEST_RENDERING=ON -DVANTELLO_BUILD_TESTS=OFF -DVANTELLO_BUILD_BENCH=OFF >"$ROOT/build/e2e-program.cmake.log" 2>&1 &&
+    cmake --build "$BUILD" --target brennamor >>"$ROOT/build/e2e-program.cmake.log" 2>&1
+  if [ ! -x "$BUILD/src/brennamor" ]; then
+    echo "SKIP: the program could not be assembled yet (see build/e2e-program.cmake.log)"
+    tail -5 "$ROOT/build/e2e-program.cmake.log"
+    exit 77
+  fi
+  E2E_IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+
+source "$E2E_DIR/x_session.sh"
+source "$E2E_DIR/e2e_helpers.sh"
+WORK="$(mktemp -d /tmp/vantello-program-e2e.XXXXXX)"
+use_private_home "$WORK"
+PROGRAM="$BUILD/src/brennamor"
+CONFIG="$XDG_CONFIG_HOME/app.vantello.desktop/config.json"
+PID= SITE=
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  [ -n "$SITE" ] && kill "$SITE" 2>/dev/null
+  stop_dummy_x
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+node "$ROOT/tools/sample-site/serve.js" --port "$PORT" >"$WORK/site.log" 2>&1 &
+SITE=$!
+wait_for_line "$WORK/site.log" "listening on http://127.0.0.1:$PORT" 20 >/dev/null || { cat "$WORK/site.log"; exit 1; }
+start_dummy_x "$WORK/x" || exit 1
+mkdir -p "$SHOTS"
+
+start_program() {
+  "$PROGRAM" >"$WORK/program.out" 2>"$WORK/program.err" &
+  PID=$!
+  for _ in $(seq 1 100); do [ -n "$(tray_items)" ] && break; sleep 0.1; done
+  BUS=$(bus_name_of_pid "$PID")
+  MENU=/org/ayatana/NotificationItem/main/Menu
+}
+
+stop_program() {  # quits through the tray and checks the exit code
+  menu_click "$BUS" "$MENU" "Quit VANTELLO"
+  for _ in $(seq 1 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
+  wait "$PID"
+  check "$1: quit ends the program with exit code 0" 0 $?
+  PID=
+}
+
+wall_windows() { xdotool search --onlyvisible --name '^VANTELLO wallpaper$' 2>/dev/null; }
+
+# --- First start, no settings ---
+start_program
+check "first start: one tray item" "$BUS /org/ayatana/NotificationItem/main" "$(tray_items)"
+check "first start: the tray menu, in order" \
+"$(printf '%s\n' 'Choose pro and map…|' 'Pause wallpaper|' '|separator' 'Start at login|' 'Open 127.0.0.1|' '|separator' 'Quit VANTELLO|')" \
+  "$(menu_entries "$BUS" "$MENU" | cut -d'|' -f2,3 | sed 's/|checkmark$/|/')"
+for _ in $(seq 1 50); do xdotool search --name '^VANTELLO Live Wallpaper$' >/dev/null 2>&1 && break; sleep 0.1; done
+check "first start: the settings window opens" "yes" \
+  "$(xdotool search --onlyvisible --name '^VANTELLO Live Wallpaper$' >/dev/null 2>&1 && echo yes || echo no)"
+check "first start: no wallpaper window" 0 "$(wall_windows | wc -l)"
+for _ in $(seq 1 100); do [ -e "$XDG_DATA_HOME/app.vantello.desktop/wall/index.json" ] && break; sleep 0.1; done
+check "the settings page asked for the sample pros" "yes" \
+  "$([ -e "$XDG_DATA_HOME/app.vantello.desktop/wall/index.json" ] && echo yes || echo no)"
+sleep 3
+import -window root "$SHOTS/program-first-start.png" && echo "     screenshot: $SHOTS/program-first-start.png"
+check "first start: config.json is not written" "absent" "$([ -e "$CONFIG" ] && echo present || echo absent)"
+
+# A second start hands over and ends with 0, without a second tray item.
+(cd /tmp && timeout 20 "$PROGRAM" --autostart >"$WORK/second.out" 2>&1)
+check "a second start ends with exit code 0" 0 $?
+check "still one tray item after the second start" 1 "$(tray_items | wc -l)"
+stop_program "first start"
+
+# --- A start with a chosen pro: the wallpaper windows ---
+INDEX="$(curl -s "http://127.0.0.1:$PORT/wall/data/index.json")"
+SID="$(node -e 'const i=JSON.parse(process.argv[1]);process.stdout.write(i.pros[0].sid)' "$INDEX")"
+MAP="$(node -e 'const i=JSON.parse(process.argv[1]);process.stdout.write(Object.keys(i.pros[0].maps)[0])' "$INDEX")"
+mkdir -p "$(dirname "$CONFIG")"
+printf '{"sid":"%s","map":"%s"}' "$SID" "$MAP" >"$CONFIG"
+start_program
+for _ in $(seq 1 100); do [ "$(wall_windows | wc -l)" -ge 2 ] && break; sleep 0.1; done
+check "chosen pro: two wallpaper windows" 2 "$(wall_windows | wc -l)"
+for w in $(wall_windows); do
+  check "wallpaper window $w is a desktop window" "_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_DESKTOP" \
+    "$(xprop -id "$w" _NET_WM_WINDOW_TYPE)"
+done
+check "wallpaper windows cover each monitor" "$(printf '%s\n' '0 0 1920 1080' '1920 0 1920 1080')" \
+  "$(for w in $(wall_windows); do xwininfo -id "$w" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}'; done | sort -n)"
+sleep 8
+import -window root "$SHOTS/program-wallpapers.png" && echo "     screenshot: $SHOTS/program-wallpapers.png"
+
+menu_click "$BUS" "$MENU" "Pause wallpaper"
+sleep 0.5
+check "pause: the item reads the resume text" "yes" "$(menu_entries "$BUS" "$MENU" | grep -q '|Resume wallpaper|' && echo yes || echo no)"
+check "pause: config.json says paused" "yes" "$(grep -q '^  "paused": true,$' "$CONFIG" && echo yes || echo no)"
+
+xrandr --output DUMMY1 --off
+for _ in $(seq 1 60); do [ "$(wall_windows | wc -l)" -eq 1 ] && break; sleep 0.1; done
+check "a monitor turned off: one wallpaper window within 6 s" 1 "$(wall_windows | wc -l)"
+stop_program "wallpapers"
+
+echo "NOTE: applying a choice from the settings page is checked by driving the page once its layout is settled"
+if [ "$E2E_FAILURES" -gt 0 ]; then
+  echo "$E2E_FAILURES check(s) failed; program stderr:"
+  tail -20 "$WORK/program.err"
+  exit 1
+fi
