@@ -10,6 +10,7 @@
 #include "shell/bridge/page_grant.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/page_messages.hpp"
+#include "update/update_loop.hpp"
 
 namespace vantello {
 
@@ -43,6 +44,7 @@ void run() {
   services.fetch_wall_data = [](const std::filesystem::path& folder, std::string_view name) {
     return fetch_wall_data(folder, name, DataSource{.site = std::string(built_in_site())});
   };
+  services.update_loop = [](App& app) { update_loop(app); };
   run_app(*builder, *platform, [] { return build_app_context(); }, runtime, std::move(services));
 }
 
