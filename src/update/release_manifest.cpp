@@ -93,6 +93,7 @@ bool is_absolute_url(std::string_view text) {
   }
   std::string_view rest = text.substr(colon + 1);
   if (!rest.starts_with("//")) return !rest.empty();
+  if (colon == 4 && (text.starts_with("file") || text.starts_with("FILE"))) return true;
   const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
   const std::size_t at = authority.rfind('@');
   const std::string_view host_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
