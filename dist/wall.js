@@ -580,6 +580,124 @@ grid.material.transparent = true;
 grid.material.opacity = 0.45;
 scene.add(grid);
 
+/* ---------- round layers: tracers and utility ---------- */
+
+const LEN = 650; // tracer length in game units
+const LIT = 0.3; // samples a tracer stays lit
+
+const TRACER_VERTEX = `
+attribute float ti;
+attribute float side;
+attribute float tip;
+uniform float uHead;
+varying float vO;
+varying float vSide;
+void main() {
+  float dt = uHead - ti;
+  vO = (dt < 0.0 || dt > ${LIT.toFixed(1)}) ? 0.0 : (1.0 - dt / ${LIT.toFixed(1)}) * (1.0 - 0.75 * tip);
+  vSide = side;
+  gl_Position = projectionMatrix * modelViewMatrix * vec4(position, 1.0);
+}`;
+
+const TRACER_FRAGMENT = `
+uniform float uFade;
+varying float vO;
+varying float vSide;
+void main() {
+  if (vO < 0.01) discard;
+  vec3 col = vSide < 0.5 ? vec3(1.0, 0.86, 0.55) : vec3(0.75, 0.88, 1.0);
+  float A = vO * uFade;
+  gl_FragColor = vec4(col * A, A);
+}`;
+
+// Opacity and size of a utility sprite by kind, written once: the shader is generated from these
+// expressions, and checks evaluate the very same text. In scope: age, left and k (the sprite's age,
+// the time it has left and the fraction of its span gone, in samples), sz, uTime and sx (scene x).
+// `below` is the upper end of the kind's range, as kinds are stored as floats.
+const UTIL_LOOK = [
+  { below: 0.5, opacity: '0.55 * min(1.0, age / 2.0) * min(1.0, left / 4.0)', size: 'sz * (0.55 + 0.45 * min(1.0, age / 2.5))' },
+  {
+    below: 1.5,
+    opacity: '0.75 * min(1.0, age / 0.6) * min(1.0, left / 2.0) * (0.75 + 0.25 * sin(9.0 * uTime + 0.07 * sx))',
+    size: 'sz',
+  },
+  { below: 3.5, opacity: '1.0 - k', size: 'sz * (0.6 + 1.6 * k)' },
+  { below: 4.5, opacity: '1.0 - k', size: 'sz * (0.5 + 0.5 * (1.0 - k))' },
+  { below: Infinity, opacity: '0.8 * (1.0 - k)', size: 'sz * (0.4 + k)' },
+];
+
+const UTIL_VERTEX = `
+attribute float t0;
+attribute float t1;
+attribute float uk;
+attribute float sz;
+uniform float uHead;
+uniform float uPx;
+uniform float uTime;
+varying float vO;
+varying float vKind;
+void main() {
+  float age = uHead - t0;
+  float left = t1 - uHead;
+  float k = age / (t1 - t0);
+  float sx = position.x;
+  float o;
+  float size;
+  ${UTIL_LOOK.map((look, i) => {
+    const body = `{ o = ${look.opacity}; size = ${look.size}; }`;
+    if (i === 0) return `if (uk < ${look.below.toFixed(1)}) ${body}`;
+    return i === UTIL_LOOK.length - 1 ? `else ${body}` : `else if (uk < ${look.below.toFixed(1)}) ${body}`;
+  }).join('\n  ')}
+  if (uHead < t0 || uHead > t1) o = 0.0;
+  vO = o;
+  vKind = uk;
+  vec4 mv = modelViewMatrix * vec4(position, 1.0);
+  gl_Position = projectionMatrix * mv;
+  gl_PointSize = o < 0.004 ? 0.0 : size * uPx / max(-mv.z, 0.001);
+}`;
+
+const UTIL_FRAGMENT = `
+uniform float uFade;
+varying float vO;
+varying float vKind;
+void main() {
+  vec2 c = gl_PointCoord - 0.5;
+  float d = length(c);
+  if (d > 0.5 || vO < 0.004) discard;
+  float shape;
+  if (vKind >= 4.5) shape = (1.0 - smoothstep(0.38, 0.5, d)) * smoothstep(0.24, 0.36, d);
+  else if (vKind < 0.5) shape = exp(-7.0 * d * d);
+  else shape = exp(-12.0 * d * d);
+  vec3 col;
+  if (vKind < 0.5) col = vec3(0.55, 0.60, 0.68);
+  else if (vKind < 1.5) col = vec3(1.0, 0.42, 0.16);
+  else if (vKind < 2.5) col = vec3(1.0, 1.0, 1.0);
+  else if (vKind < 3.5) col = vec3(1.0, 0.62, 0.25);
+  else if (vKind < 4.5) col = vec3(0.9, 0.95, 1.0);
+  else col = vec3(0.62, 0.82, 1.0);
+  float A = vO * shape * uFade;
+  gl_FragColor = vec4(col * A, A);
+}`;
+
+function roundMaterial(vertexShader, fragmentShader) {
+  return new THREE.ShaderMaterial({
+    uniforms: U,
+    vertexShader,
+    fragmentShader,
+    transparent: true,
+    depthWrite: false,
+    blending: THREE.AdditiveBlending,
+  });
+}
+
+const tracers = new THREE.LineSegments(new THREE.BufferGeometry(), roundMaterial(TRACER_VERTEX, TRACER_FRAGMENT));
+tracers.frustumCulled = false;
+scene.add(tracers);
+
+const utility = new THREE.Points(new THREE.BufferGeometry(), roundMaterial(UTIL_VERTEX, UTIL_FRAGMENT));
+utility.frustumCulled = false;
+scene.add(utility);
+
 function resize() {
   const w = window.innerWidth;
   const h = window.innerHeight;
@@ -672,11 +790,220 @@ function setPaused(p) {
   startLoop();
 }
 
-// Layers built from the round's scene file (other players, tracers, grenades).
-function buildRoundLayers() {}
+/* ---------- round layers from the scene file ---------- */
 
-// The analysis overlay's frame.
-function drawHud() {}
+// Places a grenade's puffs and flames the same way every time its round is built.
+function hash(seed) {
+  const v = Math.sin(seed) * 43758.5453;
+  return v - Math.floor(v);
+}
+
+// In solo view only the pro's own items are built.
+function shownFor(me) {
+  return S.view === 'all' ? () => true : (index) => index === me;
+}
+
+function buildRoundLayers() {
+  const sc = cur ? cur.sc || null : null;
+  const me = cur ? cur.r.me : -1;
+  buildOthers(sc, me);
+  buildTracers(sc, me);
+  buildUtil(sc, me);
+}
+
+function buildOthers(sc, me) {
+  const parts = [];
+  const marks = [];
+  if (S.view === 'all' && sc) {
+    (sc.pl || []).forEach((p, i) => {
+      if (i === me) return;
+      const raw = p.raw || decode(p.p);
+      const [pts, tis] = smooth(raw, p.i0);
+      parts.push([pts, tis, p.side === 'T' ? 5 : 6]);
+      if (p.d >= 0 && p.n >= 1) {
+        const l = 3 * (p.n - 1);
+        marks.push([X(raw[l], raw[l + 1], raw[l + 2]), p.i0 + p.n - 1]);
+      }
+    });
+  }
+  const count = parts.reduce((sum, [, tis]) => sum + tis.length, 0) + marks.length;
+  const pos = new Float32Array(3 * count);
+  const ti = new Float32Array(count);
+  const kind = new Float32Array(count);
+  let at = 0;
+  for (const [pts, tis, k] of parts) {
+    pos.set(pts, 3 * at);
+    ti.set(tis, at);
+    kind.fill(k, at, at + tis.length);
+    at += tis.length;
+  }
+  for (const [p, g] of marks) {
+    pos.set(p, 3 * at);
+    ti[at] = g;
+    kind[at++] = 7;
+  }
+  fillAttrs(layers.others, { position: [pos, 3], ti: [ti, 1], kind: [kind, 1] });
+}
+
+function buildTracers(sc, me) {
+  const shots = S.fire && sc && !reduce ? sc.sh || [] : [];
+  const shown = shownFor(me);
+  const pl = (sc && sc.pl) || [];
+  const pos = new Float32Array(6 * shots.length);
+  const ti = new Float32Array(2 * shots.length);
+  const side = new Float32Array(2 * shots.length);
+  const tip = new Float32Array(2 * shots.length);
+  let v = 0;
+  for (const [g, who, x, y, z, yawByte, pitch] of shots) {
+    if (!shown(who)) continue;
+    const yaw = (yawByte * 2 * Math.PI) / 256;
+    const p = (pitch * Math.PI) / 180;
+    pos.set(X(x, y, z + EYE), 3 * v);
+    pos.set(X(x + Math.cos(yaw) * Math.cos(p) * LEN, y + Math.sin(yaw) * Math.cos(p) * LEN, z + EYE - Math.sin(p) * LEN), 3 * v + 3);
+    const s = pl[who] && pl[who].side === 'T' ? 0 : 1;
+    ti[v] = ti[v + 1] = g;
+    side[v] = side[v + 1] = s;
+    tip[v + 1] = 1;
+    v += 2;
+  }
+  fillAttrs(tracers, {
+    position: [pos.subarray(0, 3 * v), 3], ti: [ti.subarray(0, v), 1], side: [side.subarray(0, v), 1], tip: [tip.subarray(0, v), 1],
+  });
+}
+
+const ARC_POINTS = 19;
+// Sprites of a grenade going off, by kind: how many, where sprite i of grenade q sits relative to
+// where it went off, for how long, and the sprite kind and size.
+const BURST = {
+  s: {
+    count: 46, span: 36, uk: 0, sz: 120,
+    at: (q, i) => [hash(97 * q + i) * 2 * Math.PI, Math.sqrt(hash(131 * q + 3 * i)) * 130, 10 + hash(17 * q + 7 * i) * 120],
+  },
+  m: { count: 30, span: 14, uk: 1, sz: 46, at: (q, i) => [hash(53 * q + i) * 2 * Math.PI, Math.sqrt(hash(71 * q + 5 * i)) * 115, 6] },
+  f: { count: 1, span: 1.4, uk: 2, sz: 260, at: () => [0, 0, 0] },
+  h: { count: 1, span: 1.2, uk: 3, sz: 180, at: () => [0, 0, 0] },
+};
+
+function buildUtil(sc, me) {
+  const nades = S.util && sc && !reduce ? sc.nd || [] : [];
+  const jumps = sc && !reduce ? sc.jp || [] : [];
+  const shown = shownFor(me);
+  const pl = (sc && sc.pl) || [];
+  let most = jumps.length;
+  for (const nade of nades) most += ARC_POINTS + (Object.prototype.hasOwnProperty.call(BURST, nade[0]) ? BURST[nade[0]].count : 0);
+  const pos = new Float32Array(3 * most);
+  const t0 = new Float32Array(most);
+  const t1 = new Float32Array(most);
+  const uk = new Float32Array(most);
+  const sz = new Float32Array(most);
+  let v = 0;
+  const put = (x, y, z, from, to, kind, size) => {
+    pos.set(X(x, y, z), 3 * v);
+    t0[v] = from;
+    t1[v] = to;
+    uk[v] = kind;
+    sz[v++] = size;
+  };
+  nades.forEach(([kind, who, tThrow, x0, y0, z0, tDet, x, y, z], q) => {
+    if (!shown(who)) return;
+    if (tThrow >= 0 && tDet > tThrow) {
+      const rise = Math.min(260, 0.18 * Math.hypot(x - x0, y - y0));
+      for (let s = 0; s < ARC_POINTS; s++) {
+        const u = s / (ARC_POINTS - 1);
+        const at = tThrow + (tDet - tThrow) * u;
+        put(x0 + (x - x0) * u, y0 + (y - y0) * u, z0 + EYE + (z - z0 - EYE) * u + rise * 4 * u * (1 - u), at, at + 1.6, 4, 16);
+      }
+    }
+    const burst = Object.prototype.hasOwnProperty.call(BURST, kind) ? BURST[kind] : null;
+    if (!burst) return;
+    for (let i = 0; i < burst.count; i++) {
+      const [angle, radius, height] = burst.at(q, i);
+      put(x + Math.cos(angle) * radius, y + Math.sin(angle) * radius, z + height, tDet, tDet + burst.span, burst.uk, burst.sz);
+    }
+  });
+  for (const [g, who] of jumps) {
+    if (!shown(who) || !pl[who]) continue;
+    const p = posAt(pl[who], g);
+    if (p) put(p[0], p[1], p[2], g, g + 1.4, 5, 70);
+  }
+  fillAttrs(utility, {
+    position: [pos.subarray(0, 3 * v), 3], t0: [t0.subarray(0, v), 1], t1: [t1.subarray(0, v), 1],
+    uk: [uk.subarray(0, v), 1], sz: [sz.subarray(0, v), 1],
+  });
+}
+
+/* ---------- analysis overlay ---------- */
+
+const hud = window.VTHud($('hud2d'), { gizmo: 'br', timecode: true, survey: true });
+const AVOIDED = ['clock', 'plate', 'picker'];
+const AVOID_MARGIN = 12;
+const DEG = 180 / Math.PI;
+const projected = new THREE.Vector3();
+
+// Game point to window point in CSS pixels; nothing behind the camera or beyond its far plane.
+function project(x, y, z) {
+  const p = X(x, y, z);
+  projected.set(p[0], p[1], p[2]).project(cam);
+  if (projected.z > 1) return null;
+  return [((projected.x + 1) / 2) * window.innerWidth, ((1 - projected.y) / 2) * window.innerHeight];
+}
+
+// The pro as the overlay tracks him, or nothing before his first sample or once he has fallen.
+function hudFocus(c) {
+  const lh = head - c.r.i0;
+  if (!(lh >= 0 && (lh < c.n - 1 || !(c.r.d >= 0)))) return null;
+  const a = spline(c.raw, lh);
+  const b = spline(c.raw, lh - 0.25);
+  let dir;
+  let dirLabel;
+  if (c.yaw) {
+    const h = Math.min(c.n - 1, lh);
+    const j = Math.floor(h);
+    const k = Math.min(c.n - 1, j + 1);
+    const y0 = (c.yaw[j] * 360) / 256;
+    const y1 = (c.yaw[k] * 360) / 256;
+    dir = y0 + ((((y1 - y0 + 540) % 360) - 180) * (h - j));
+    dirLabel = 'VIEW';
+  } else {
+    dir = Math.atan2(a[1] - b[1], a[0] - b[0]) * DEG;
+    dirLabel = 'HDG';
+  }
+  return {
+    name: D.name, side: c.r.side, xyz: a, p: project(a[0], a[1], a[2]),
+    vel: Math.hypot(a[0] - b[0], a[1] - b[1]) * 8, dir, dirLabel, life: Math.max(0, lh / 2), g: head,
+  };
+}
+
+function avoidRects() {
+  const out = [];
+  for (const id of AVOIDED) {
+    const el = $(id);
+    // an element hidden by a style has no layout box
+    if (!el || el.hidden || !el.getClientRects().length) continue;
+    const r = el.getBoundingClientRect();
+    out.push({ left: r.left - AVOID_MARGIN, right: r.right + AVOID_MARGIN, top: r.top - AVOID_MARGIN, bottom: r.bottom + AVOID_MARGIN });
+  }
+  return out;
+}
+
+// The camera always looks at the scene point (0, -40, 0).
+function camReadout() {
+  const { x, y, z } = cam.position;
+  const hz = Math.hypot(x, z);
+  return { az: Math.atan2(-z, x) * DEG, el: Math.atan2(y + 40, hz) * DEG, dist: Math.hypot(hz, y + 40) / SC };
+}
+
+function drawHud() {
+  const c = cur;
+  if (!S.hud || !c || !X || !Dmap) {
+    hud.frame();
+    return;
+  }
+  const input = { project, g: head, end: c.g1, lo: Dmap.lo, hi: Dmap.hi, avoid: avoidRects(), cam: camReadout() };
+  const focus = hudFocus(c);
+  if (focus) input.focus = focus;
+  hud.frame(input);
+}
 
 /* ---------- plate and clock ---------- */
 

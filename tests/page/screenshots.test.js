@@ -28,3 +28,48 @@ for (const [name, init] of [['wallpaper', WALL_INIT], ['settings', SETTINGS_INIT
     await page.close();
   });
 }
+
+// A moment of a round in "all" view with a smoke standing, a fire burning and tracers lit, found by
+// dealing the sample site's rounds in their fixed order; the head is then held there.
+async function holdMidRound(page) {
+  return page.evaluate(async () => {
+    for (let deal = 0; deal < 40; deal++) {
+      const c = cur;
+      const nd = (c.sc && c.sc.nd) || [];
+      const sh = (c.sc && c.sc.sh) || [];
+      for (let g = c.g0; c.sc && g < c.g1; g += 0.05) {
+        const lh = g - c.r.i0;
+        if (!(lh >= 0 && (lh < c.n - 1 || !(c.r.d >= 0)))) continue;
+        const smoke = nd.some((n) => n[0] === 's' && g - n[6] >= 2 && n[6] + 36 - g >= 4);
+        const fire = nd.some((n) => n[0] === 'm' && g - n[6] >= 0.6 && n[6] + 14 - g >= 2);
+        const lit = sh.filter((s) => g - s[0] >= 0 && g - s[0] <= 0.12).length;
+        if (smoke && fire && lit >= 2) {
+          S.speed = 0;
+          head = g;
+          return { rnd: c.r.rnd, g };
+        }
+      }
+      await nextRound();
+    }
+    return null;
+  });
+}
+
+for (const [width, height] of [[1920, 1080], [640, 360]]) {
+  test(`screenshot of a wallpaper mid-round in all view at ${width}×${height}`, async () => {
+    fs.mkdirSync(OUT, { recursive: true });
+    const page = await openPage(h.browser, h.server, {
+      init: { ...WALL_INIT, v: 'all' }, seed: 7, clock: new Date('2024-12-16T09:05:00Z'), timezoneId: 'UTC', viewport: { width, height },
+    });
+    await page.waitForFunction(() => cur !== null && !loading);
+    await page.evaluate(() => document.fonts.ready);
+    await page.clock.runFor(1000);
+    assert.ok(await holdMidRound(page), 'a moment with a smoke, a fire and tracers');
+    await page.clock.runFor(600);
+    const file = path.join(OUT, `wallpaper-round-${width}x${height}.png`);
+    await page.screenshot({ path: file });
+    assert.ok(fs.statSync(file).size > 10000);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}

@@ -98,8 +98,11 @@ async function openPage(browser, server, opts = {}) {
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e));
   if (opts.clock) {
-    await page.clock.install({ time: opts.clock });
-    await page.clock.pauseAt(opts.clock);
+    // Installed a minute early: the fake clock runs until paused, and pausing cannot go backwards
+    // when a loaded machine is slow between the two calls.
+    const at = new Date(opts.clock).getTime();
+    await page.clock.install({ time: at - 60000 });
+    await page.clock.pauseAt(at);
   }
   await page.addInitScript(stubHost, {
     init: 'init' in opts ? opts.init : WALL_INIT, seed: opts.seed ?? 1, fail: opts.fail, applyError: opts.applyError,
