@@ -5,6 +5,7 @@
 #include "lib/run.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "update/update_loop.hpp"
 
 namespace vantello {
 
@@ -21,6 +22,7 @@ void run() {
   services.fetch_wall_data = [](const std::filesystem::path& folder, std::string_view name) {
     return fetch_wall_data(folder, name, DataSource{.site = std::string(built_in_site())});
   };
+  services.update_loop = [](App& app) { update_loop(app); };
   run_app(*builder, *platform, build_program_context, runtime, std::move(services));
 }
 

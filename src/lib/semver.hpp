@@ -25,4 +25,8 @@ Result<SemVer> parse_semver(std::string_view text);
 // Precedence order: build metadata is ignored; a pre-release sorts before its release.
 std::strong_ordering compare(const SemVer& a, const SemVer& b);
 
+// Total order used to rank releases: precedence, then build metadata (none ranks lowest; numeric
+// identifiers by value and before alphanumeric ones, which compare by bytes; a prefix first).
+std::strong_ordering compare_with_build(const SemVer& a, const SemVer& b);
+
 }  // namespace vantello

@@ -152,6 +152,9 @@ class Shell {
   virtual void exit(int code) = 0;
   // Starts this program again with the same arguments and ends this copy.
   virtual void restart() = 0;
+  // The clean-up that precedes a normal quit (tray icon removed, single-instance guard released),
+  // for a process about to end outside the event loop. Any thread; returns once it is done.
+  virtual void clean_up_before_exit() = 0;
 
   // Enters the event loop; never returns. The setup hook runs once when the loop is ready.
   [[noreturn]] virtual void run(RunEventCallback on_run_event) = 0;

@@ -39,6 +39,19 @@ TEST(SemVer, PrecedenceIsAscending) {
   EXPECT_TRUE(compare(parse_semver("1.0.0+a").value(), parse_semver("1.0.0+b").value()) == 0);
 }
 
+TEST(SemVer, BuildMetadataBreaksTiesAfterPrecedence) {
+  const char* ordered[] = {"0.3.0-rc.1+z", "0.3.0",     "0.3.0+2",   "0.3.0+02",
+                           "0.3.0+10",     "0.3.0+10.1", "0.3.0+a",  "0.3.0+b",
+                           "0.3.1"};
+  for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
+    auto a = parse_semver(ordered[i]).value(), b = parse_semver(ordered[i + 1]).value();
+    EXPECT_TRUE(compare_with_build(a, b) < 0) << ordered[i] << " < " << ordered[i + 1];
+    EXPECT_TRUE(compare_with_build(b, a) > 0) << ordered[i + 1] << " > " << ordered[i];
+  }
+  EXPECT_TRUE(compare_with_build(parse_semver("1.0.0+x.7").value(),
+                                 parse_semver("1.0.0+x.7").value()) == 0);
+}
+
 TEST(BuiltInContext, FixedValues) {
   const AppContext c = build_app_context();
   EXPECT_EQ(c.config.product_name, "VANTELLO");

@@ -38,9 +38,18 @@ Status FakePlatform::open_url(std::string_view url) {
   return Done{};
 }
 
-Status FakePlatform::start_installer(const std::filesystem::path&,
-                                     const std::vector<std::string>&) {
-  return fail("no installer in tests");
+Status FakePlatform::start_installer(const std::filesystem::path& program,
+                                     const std::vector<std::string>& args) {
+  std::lock_guard lock(mutex_);
+  std::error_code ec;
+  installer_starts_.push_back({program, args, std::filesystem::exists(program, ec)});
+  if (installer_error) return fail(*installer_error);
+  return Done{};
+}
+
+std::vector<FakePlatform::InstallerStart> FakePlatform::installer_starts() {
+  std::lock_guard lock(mutex_);
+  return installer_starts_;
 }
 
 std::vector<std::pair<NativeWindow, MonitorRect>> FakePlatform::attached() {

@@ -54,17 +54,26 @@ class FakePlatform final : public Platform {
   bool autostart_unreadable = false;
   bool autostart_unchangeable = false;
   std::optional<std::string> open_url_error;
+  std::optional<std::string> installer_error;  // every installer start fails with it
+
+  struct InstallerStart {
+    std::filesystem::path program;
+    std::vector<std::string> args;
+    bool program_existed = false;  // the file was on disk when the start was asked for
+  };
 
   // What the program asked.
   std::vector<std::pair<NativeWindow, MonitorRect>> attached();
   std::vector<std::string> autostart_calls();  // "enable", "disable"
   std::vector<std::string> opened_urls();
+  std::vector<InstallerStart> installer_starts();
 
  private:
   std::mutex mutex_;
   std::vector<std::pair<NativeWindow, MonitorRect>> attached_;
   std::vector<std::string> autostart_calls_;
   std::vector<std::string> opened_urls_;
+  std::vector<InstallerStart> installer_starts_;
 };
 
 }  // namespace vantello::fakes

@@ -172,7 +172,15 @@ void FakeShell::exit(int code) {
   exit_codes_.push_back(code);
 }
 
-void FakeShell::restart() {}
+void FakeShell::restart() {
+  std::lock_guard lock(mutex_);
+  calls_.push_back("restart");
+}
+
+void FakeShell::clean_up_before_exit() {
+  std::lock_guard lock(mutex_);
+  calls_.push_back("clean up");
+}
 
 void FakeShell::run(RunEventCallback on_run_event) {
   SetupHook setup;
@@ -398,6 +406,7 @@ class ForwardingShell final : public Shell {
   }
   void exit(int code) override { t_.exit(code); }
   void restart() override { t_.restart(); }
+  void clean_up_before_exit() override { t_.clean_up_before_exit(); }
   [[noreturn]] void run(RunEventCallback cb) override { t_.run(std::move(cb)); }
 
  private:

@@ -68,6 +68,7 @@ class FakeShell final : public Shell {
   Result<std::vector<MenuItemHandle>> create_tray(TrayDescription description) override;
   void exit(int code) override;
   void restart() override;
+  void clean_up_before_exit() override;
   [[noreturn]] void run(RunEventCallback on_run_event) override;
 
   // What the builder hands over; `run` calls `setup`.
@@ -102,7 +103,8 @@ class FakeShell final : public Shell {
 
   // Records.
   std::optional<FakeWindow> window(std::string_view label);
-  std::vector<std::string> calls();  // "build settings", "focus settings", "destroy wall-0", ...
+  // "build settings", "focus settings", "destroy wall-0", "restart", "clean up", ...
+  std::vector<std::string> calls();
   std::vector<std::pair<std::string, std::string>> events();
   std::vector<int> exit_codes();
   std::optional<TrayDescription> tray();

@@ -67,9 +67,13 @@ class LinuxPlatform final : public Platform {
 
   Status open_url(std::string_view url) override { return open_with_default_handler(url); }
 
+  // Update installers are Windows programs (NSIS executables and MSI packages); starting one here
+  // could only fail later or run it under whatever binary format handler the system happens to
+  // have, so the update stops before anything is run.
   Status start_installer(const std::filesystem::path& installer,
-                         const std::vector<std::string>& args) override {
-    return spawn_detached(installer, args);
+                         const std::vector<std::string>&) override {
+    return fail("cannot start the installer " + installer.filename().string() +
+                ": update installers are Windows programs");
   }
 
  private:

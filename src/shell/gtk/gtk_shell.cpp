@@ -189,6 +189,10 @@ class GtkShell final : public Shell {
     end_loop(0);
   }
 
+  void clean_up_before_exit() override {
+    (void)run_on_main([this] { clean_up(); });
+  }
+
   [[noreturn]] void run(RunEventCallback on_run_event) override {
     run_event_ = std::move(on_run_event);
     if (callbacks_.setup) {
@@ -246,6 +250,11 @@ class GtkShell final : public Shell {
     if (decision == ExitDecision::allow) end_loop(code.value_or(0));
   }
 
+  void clean_up() {
+    tray_.reset();  // takes the item off the session bus and removes its icon file
+    guard_.release();
+  }
+
   void end_loop(int code) {
     if (ending_) return;
     ending_ = true;
@@ -257,8 +266,7 @@ class GtkShell final : public Shell {
   [[noreturn]] void finish(int code) {
     ending_ = true;
     queue_->close();
-    tray_.reset();  // takes the item off the session bus and removes its icon file
-    guard_.release();
+    clean_up();
     std::fflush(stdout);
     std::fflush(stderr);
     // Worker threads may still run; static destructors must not race them.

@@ -1,0 +1,75 @@
+#include "update/update_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <mutex>
+
+#include "fake_platform.hpp"
+#include "fake_shell.hpp"
+
+namespace vantello {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct StopLoop {};
+
+// Runs the loop on this thread with the given cycle results; the cycles run on a real runtime.
+// The loop is stopped (by a throw) from inside its `sleeps`-th sleep, after that sleep is recorded.
+struct LoopRun {
+  fakes::FakeShell shell;
+  fakes::FakePlatform platform;
+  ThreadPoolRuntime runtime{1, 1};
+  std::vector<std::string> timeline;  // "sleep 45000", "cycle", "restart"...
+  std::mutex mutex;
+
+  void run(std::deque<CycleResult> results, std::size_t sleeps) {
+    Services services;
+    services.sleep = [&](milliseconds duration) {
+      std::lock_guard lock(mutex);
+      timeline.push_back("sleep " + std::to_string(duration.count()));
+      if (--sleeps == 0) throw StopLoop{};
+    };
+    App app(shell, platform, std::make_shared<const AppContext>(build_app_context()), runtime,
+            std::move(services));
+    const auto loop_thread = std::this_thread::get_id();
+    UpdateCycle cycle = [&](App&) -> CycleResult {
+      std::lock_guard lock(mutex);
+      timeline.push_back(std::this_thread::get_id() == loop_thread ? "cycle on the loop thread"
+                                                                   : "cycle");
+      if (results.empty()) return fail("the test has no further cycle");
+      auto next = std::move(results.front());
+      results.pop_front();
+      return next;
+    };
+    EXPECT_THROW(update_loop(app, cycle), StopLoop);
+    for (const auto& call : shell.calls()) timeline.push_back(call);
+  }
+};
+
+TEST(UpdateLoop, FirstCycleAfter45SecondsThenEvery6HoursAfterEachEnds) {
+  LoopRun loop;
+  loop.run({CycleResult(false), CycleResult(fail("site down")), CycleResult(false)}, 4);
+  EXPECT_EQ(loop.timeline, (std::vector<std::string>{"sleep 45000", "cycle", "sleep 21600000",
+                                                     "cycle", "sleep 21600000", "cycle",
+                                                     "sleep 21600000"}));
+}
+
+TEST(UpdateLoop, AnInstalledUpdateRestartsAndEndsTheCycles) {
+  LoopRun loop;
+  loop.run({CycleResult(false), CycleResult(true)}, 5);
+  ASSERT_GE(loop.timeline.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(loop.timeline.begin(), loop.timeline.begin() + 4),
+            (std::vector<std::string>{"sleep 45000", "cycle", "sleep 21600000", "cycle"}));
+  // After the restart request the thread only waits for the process to end: no further cycle.
+  for (std::size_t i = 4; i + 1 < loop.timeline.size(); ++i) {
+    EXPECT_TRUE(loop.timeline[i].starts_with("sleep ")) << loop.timeline[i];
+    EXPECT_NE(loop.timeline[i], "sleep 21600000");
+  }
+  EXPECT_EQ(loop.timeline.back(), "restart");
+}
+
+}  // namespace
+}  // namespace vantello
