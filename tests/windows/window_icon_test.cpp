@@ -16,8 +16,8 @@ constexpr Handle mask = 0xB2;
 
 // A bitmap of `count` pixels, each given as blue, green, red, alpha.
 std::vector<std::uint8_t> pixels(std::size_t count, std::array<std::uint8_t, 4> bgra) {
-  std::vector<std::uint8_t> out;
-  for (std::size_t i = 0; i < count; ++i) out.insert(out.end(), bgra.begin(), bgra.end());
+  std::vector<std::uint8_t> out(count * 4);
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = bgra[i % 4];
   return out;
 }
 
