@@ -72,10 +72,14 @@ TEST(AttachBehindIcons, ChoosesTheParentFromWhatTheDesktopHolds) {
     Handle parent;
   } cases[] = {
       {"the WorkerW after the icon view's holder",
-       {{progman, u"Progman", 0}, {icon_view, u"SHELLDLL_DefView", progman}, {0x200, u"WorkerW", 0}},
+       {{progman, u"Progman", 0},
+        {icon_view, u"SHELLDLL_DefView", progman},
+        {0x200, u"WorkerW", 0}},
        0x200},
       {"a WorkerW above the icon view's holder does not count",
-       {{0x200, u"WorkerW", 0}, {progman, u"Progman", 0}, {icon_view, u"SHELLDLL_DefView", progman}},
+       {{0x200, u"WorkerW", 0},
+        {progman, u"Progman", 0},
+        {icon_view, u"SHELLDLL_DefView", progman}},
        progman},
       {"the last holder found wins",
        {{0x300, u"WorkerW", 0},

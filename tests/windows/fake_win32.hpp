@@ -93,8 +93,11 @@ class FakeWin32 final : public Calls {
   std::string last_error_text() override { return fake_error_text; }
   std::string error_text(long code) override { return "error " + std::to_string(code); }
 
-  Handle find_window(std::u16string_view class_name) override { return find_window_ex(0, 0, class_name); }
-  Handle find_window_ex(Handle parent, Handle child_after, std::u16string_view class_name) override {
+  Handle find_window(std::u16string_view class_name) override {
+    return find_window_ex(0, 0, class_name);
+  }
+  Handle find_window_ex(Handle parent, Handle child_after,
+                        std::u16string_view class_name) override {
     bool started = child_after == 0;
     for (const auto& window : windows) {
       if (window.parent != parent) continue;
@@ -106,8 +109,9 @@ class FakeWin32 final : public Calls {
     }
     return 0;
   }
-  bool send_message_timeout(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,
-                            std::uint32_t flags, std::uint32_t timeout_ms, std::uintptr_t* result) override {
+  bool send_message_timeout(Handle window, std::uint32_t message, std::uintptr_t wparam,
+                            std::intptr_t lparam, std::uint32_t flags, std::uint32_t timeout_ms,
+                            std::uintptr_t* result) override {
     sent.push_back({window, message, wparam, lparam, flags, timeout_ms});
     *result = 0;
     return true;
@@ -193,7 +197,8 @@ class FakeWin32 final : public Calls {
   }
   int get_dib_bits(Handle bitmap, int width, int height, std::uint8_t* pixels) override {
     const auto& source = bitmap_pixels[bitmap];
-    std::copy_n(source.begin(), std::min<std::size_t>(source.size(), std::size_t(width) * height * 4), pixels);
+    std::copy_n(source.begin(),
+                std::min<std::size_t>(source.size(), std::size_t(width) * height * 4), pixels);
     return dib_lines_return.value_or(height);
   }
   void delete_object(Handle object) override { deleted_objects.push_back(object); }

@@ -39,9 +39,10 @@ TEST(IsFullscreenForeground, NotificationStatesDecideFirst) {
     int state;
     bool fullscreen;
   } cases[] = {
-      {0, 2, true}, {0, 3, true}, {0, 4, true},  // busy, exclusive full screen, presentation
-      {0, 1, false}, {0, 5, false}, {0, 0, false},
-      {-2147467259, 3, false},  // a failed query is not believed
+      {0, 2, true},  {0, 3, true},
+      {0, 4, true},  // busy, exclusive full screen, presentation
+      {0, 1, false}, {0, 5, false},
+      {0, 0, false}, {-2147467259, 3, false},  // a failed query is not believed
   };
   for (const auto& c : cases) {
     FakeWin32 calls;
@@ -60,9 +61,10 @@ TEST(IsFullscreenForeground, DesktopAndTaskbarNeverCount) {
     std::u16string class_name;
     bool fullscreen;
   } cases[] = {
-      {u"Progman", false},      {u"WorkerW", false},   {u"Shell_TrayWnd", false},
-      {u"workerw", true},       {u"WorkerW2", true},   {u"", true},
-      {u"Progman\xD800", true},  // a stray surrogate becomes U+FFFD, so no longer the desktop
+      {u"Progman", false}, {u"WorkerW", false}, {u"Shell_TrayWnd", false}, {u"workerw", true},
+      {u"WorkerW2", true}, {u"", true},         {u"Progman\xD800", true},  // a stray surrogate
+                                                                           // becomes U+FFFD, so no
+                                                                           // longer the desktop
   };
   for (const auto& c : cases) {
     auto calls = covering_window();

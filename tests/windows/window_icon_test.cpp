@@ -64,7 +64,8 @@ TEST(DefaultWindowIcon, TakesTransparencyFromTheMaskWhenTheColoursHaveNoAlpha) {
   calls.bitmap_pixels[mask] = {0, 255, 255, 255, 255, 0, 0, 0, 1, 0, 0, 0, 0, 9, 9, 9};
   auto icon = default_window_icon(calls);
   ASSERT_TRUE(icon.ok()) << icon.error();
-  EXPECT_EQ(icon->pixels, (std::vector<std::uint8_t>{3, 2, 1, 255, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10, 255}));
+  EXPECT_EQ(icon->pixels,
+            (std::vector<std::uint8_t>{3, 2, 1, 255, 6, 5, 4, 0, 9, 8, 7, 0, 12, 11, 10, 255}));
 }
 
 TEST(DefaultWindowIcon, OneAlphaAboveZeroLeavesTheMaskUnread) {
@@ -73,7 +74,8 @@ TEST(DefaultWindowIcon, OneAlphaAboveZeroLeavesTheMaskUnread) {
   calls.bitmap_pixels[mask] = pixels(4, {0, 0, 0, 0});
   auto icon = default_window_icon(calls);
   ASSERT_TRUE(icon.ok());
-  EXPECT_EQ(icon->pixels, (std::vector<std::uint8_t>{3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 1, 12, 11, 10, 0}));
+  EXPECT_EQ(icon->pixels,
+            (std::vector<std::uint8_t>{3, 2, 1, 0, 6, 5, 4, 0, 9, 8, 7, 1, 12, 11, 10, 0}));
 }
 
 TEST(DefaultWindowIcon, FailuresGiveNoIconAndReleaseWhatWasTaken) {

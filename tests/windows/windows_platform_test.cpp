@@ -26,7 +26,8 @@ TEST(WindowsPlatform, LaunchAtLoginIsTheProductsRunValue) {
   auto [calls, platform] = make_platform();
   EXPECT_EQ(platform->is_autostart_enabled().value(), false);
   ASSERT_TRUE(platform->enable_autostart().ok());
-  EXPECT_EQ(calls->run_values.at(u"VANTELLO"), u"\"C:\\Program Files\\VANTELLO\\brennamor.exe\" --autostart");
+  EXPECT_EQ(calls->run_values.at(u"VANTELLO"),
+            u"\"C:\\Program Files\\VANTELLO\\brennamor.exe\" --autostart");
   EXPECT_EQ(platform->is_autostart_enabled().value(), true);
   ASSERT_TRUE(platform->disable_autostart().ok());
   EXPECT_TRUE(calls->run_values.empty());
@@ -55,10 +56,12 @@ TEST(WindowsPlatform, OpensAddressesAndStartsInstallers) {
   ASSERT_TRUE(platform->open_url("https://vantello.app/p?q=\xC3\xA9").ok());
   EXPECT_EQ(calls->opened, std::vector<std::u16string>{u"https://vantello.app/p?q=\x00E9"});
 
-  ASSERT_TRUE(platform->start_installer(std::u16string(u"C:\\Temp dir\\setup.exe"), {"/P", "/R"}).ok());
+  ASSERT_TRUE(
+      platform->start_installer(std::u16string(u"C:\\Temp dir\\setup.exe"), {"/P", "/R"}).ok());
   ASSERT_TRUE(platform->start_installer(std::u16string(u"C:\\Temp\\setup.MSI"), {"/passive"}).ok());
-  EXPECT_EQ(calls->command_lines, (std::vector<std::u16string>{u"\"C:\\Temp dir\\setup.exe\" /P /R",
-                                                               u"msiexec.exe /i C:\\Temp\\setup.MSI /passive"}));
+  EXPECT_EQ(calls->command_lines,
+            (std::vector<std::u16string>{u"\"C:\\Temp dir\\setup.exe\" /P /R",
+                                         u"msiexec.exe /i C:\\Temp\\setup.MSI /passive"}));
 
   calls->shell_open_succeeds = false;
   calls->create_process_succeeds = false;
@@ -103,7 +106,10 @@ TEST(Utf16, ConvertsBothWays) {
       EXPECT_EQ(win32::utf16_from_utf8(c.lossy), c.wide);
     }
   }
-  EXPECT_EQ(win32::utf16_from_utf8("a\xFF" "b\xC3"), u"a\xFFFD" u"b\xFFFD");
+  EXPECT_EQ(win32::utf16_from_utf8("a\xFF"
+                                   "b\xC3"),
+            u"a\xFFFD"
+            u"b\xFFFD");
 }
 
 }  // namespace

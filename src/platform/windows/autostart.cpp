@@ -17,7 +17,8 @@ Result<bool> is_autostart_enabled(Calls& calls, std::u16string_view value_name) 
   return fail("Run key: " + calls.error_text(code));
 }
 
-Status enable_autostart(Calls& calls, std::u16string_view value_name, std::u16string_view executable) {
+Status enable_autostart(Calls& calls, std::u16string_view value_name,
+                        std::u16string_view executable) {
   const long code = calls.set_run_value(value_name, autostart_command(executable));
   if (code != error_success) return fail("Run key: " + calls.error_text(code));
   return Done{};
@@ -25,7 +26,8 @@ Status enable_autostart(Calls& calls, std::u16string_view value_name, std::u16st
 
 Status disable_autostart(Calls& calls, std::u16string_view value_name) {
   const long code = calls.delete_run_value(value_name);
-  if (code != error_success && code != error_file_not_found) return fail("Run key: " + calls.error_text(code));
+  if (code != error_success && code != error_file_not_found)
+    return fail("Run key: " + calls.error_text(code));
   return Done{};
 }
 

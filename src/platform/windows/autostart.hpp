@@ -12,7 +12,8 @@ namespace vantello::win32 {
 std::u16string autostart_command(std::u16string_view executable);
 
 Result<bool> is_autostart_enabled(Calls& calls, std::u16string_view value_name);
-Status enable_autostart(Calls& calls, std::u16string_view value_name, std::u16string_view executable);
+Status enable_autostart(Calls& calls, std::u16string_view value_name,
+                        std::u16string_view executable);
 Status disable_autostart(Calls& calls, std::u16string_view value_name);
 
 }  // namespace vantello::win32

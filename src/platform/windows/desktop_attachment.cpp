@@ -34,7 +34,8 @@ Status attach_behind_icons(Calls& calls, Handle window, const MonitorRect& rect)
                                    message_timeout_ms, &ignored);
 
   Handle workerw = 0;
-  (void)calls.enum_windows([&](Handle candidate) { return find_workerw(calls, candidate, workerw); });
+  (void)calls.enum_windows(
+      [&](Handle candidate) { return find_workerw(calls, candidate, workerw); });
   if (workerw == 0) workerw = calls.find_window_ex(progman, 0, u"WorkerW");
   const Handle parent = workerw != 0 ? workerw : progman;
 

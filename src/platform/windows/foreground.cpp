@@ -31,7 +31,8 @@ bool is_on_battery(Calls& calls) {
 bool is_fullscreen_foreground(Calls& calls) {
   int state = 0;
   if (calls.query_user_notification_state(&state) >= 0 &&
-      (state == quns_busy || state == quns_running_d3d_full_screen || state == quns_presentation_mode)) {
+      (state == quns_busy || state == quns_running_d3d_full_screen ||
+       state == quns_presentation_mode)) {
     return true;
   }
 

@@ -26,9 +26,11 @@ std::vector<std::string> split_language_names(std::u16string_view buffer) {
 std::vector<std::string> preferred_ui_languages(Calls& calls) {
   std::uint32_t count = 0;
   std::uint32_t length = 0;
-  if (!calls.get_user_preferred_ui_languages(mui_language_name, &count, nullptr, &length)) return {};
+  if (!calls.get_user_preferred_ui_languages(mui_language_name, &count, nullptr, &length))
+    return {};
   std::u16string buffer(length, u'\0');
-  if (!calls.get_user_preferred_ui_languages(mui_language_name, &count, buffer.data(), &length)) return {};
+  if (!calls.get_user_preferred_ui_languages(mui_language_name, &count, buffer.data(), &length))
+    return {};
   if (length < buffer.size()) buffer.resize(length);
   return split_language_names(buffer);
 }

@@ -4,6 +4,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// windows.h first: the shell headers rely on its definitions.
 #include <knownfolders.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -16,7 +17,9 @@ namespace {
 
 constexpr wchar_t run_key_path[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-std::wstring wide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
+std::wstring wide(std::u16string_view text) {
+  return std::wstring(text.begin(), text.end());
+}
 template <class T>
 T* as(Handle handle) {
   return reinterpret_cast<T*>(handle);
@@ -29,12 +32,13 @@ Handle handle_of(T* pointer) {
 std::string system_text(DWORD code) {
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::u16string text;
   if (length > 0 && buffer != nullptr) text.assign(buffer, buffer + length);
   if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' ')) text.pop_back();
+  while (!text.empty() && (text.back() == u'\n' || text.back() == u'\r' || text.back() == u' '))
+    text.pop_back();
   if (text.empty()) return "error " + std::to_string(code);
   return utf8_lossy(text);
 }
@@ -52,14 +56,18 @@ class Win32Api final : public Calls {
   Handle find_window(std::u16string_view class_name) override {
     return handle_of(FindWindowW(wide(class_name).c_str(), nullptr));
   }
-  Handle find_window_ex(Handle parent, Handle child_after, std::u16string_view class_name) override {
-    return handle_of(FindWindowExW(as<HWND__>(parent), as<HWND__>(child_after), wide(class_name).c_str(), nullptr));
+  Handle find_window_ex(Handle parent, Handle child_after,
+                        std::u16string_view class_name) override {
+    return handle_of(FindWindowExW(as<HWND__>(parent), as<HWND__>(child_after),
+                                   wide(class_name).c_str(), nullptr));
   }
-  bool send_message_timeout(Handle window, std::uint32_t message, std::uintptr_t wparam, std::intptr_t lparam,
-                            std::uint32_t flags, std::uint32_t timeout_ms, std::uintptr_t* result) override {
+  bool send_message_timeout(Handle window, std::uint32_t message, std::uintptr_t wparam,
+                            std::intptr_t lparam, std::uint32_t flags, std::uint32_t timeout_ms,
+                            std::uintptr_t* result) override {
     DWORD_PTR answer = 0;
-    const LRESULT sent = SendMessageTimeoutW(as<HWND__>(window), message, static_cast<WPARAM>(wparam),
-                                             static_cast<LPARAM>(lparam), flags, timeout_ms, &answer);
+    const LRESULT sent =
+        SendMessageTimeoutW(as<HWND__>(window), message, static_cast<WPARAM>(wparam),
+                            static_cast<LPARAM>(lparam), flags, timeout_ms, &answer);
     *result = answer;
     return sent != 0;
   }
@@ -98,7 +106,8 @@ class Win32Api final : public Calls {
     MONITORINFO answer{};
     answer.cbSize = info->cb_size;
     if (!GetMonitorInfoW(as<HMONITOR__>(monitor), &answer)) return false;
-    info->monitor = {answer.rcMonitor.left, answer.rcMonitor.top, answer.rcMonitor.right, answer.rcMonitor.bottom};
+    info->monitor = {answer.rcMonitor.left, answer.rcMonitor.top, answer.rcMonitor.right,
+                     answer.rcMonitor.bottom};
     info->work = {answer.rcWork.left, answer.rcWork.top, answer.rcWork.right, answer.rcWork.bottom};
     info->flags = answer.dwFlags;
     return true;
@@ -106,8 +115,8 @@ class Win32Api final : public Calls {
   bool get_system_power_status(PowerStatus* status) override {
     SYSTEM_POWER_STATUS answer{};
     if (!GetSystemPowerStatus(&answer)) return false;
-    *status = {answer.ACLineStatus, answer.BatteryFlag, answer.BatteryLifePercent, answer.Reserved1,
-               answer.BatteryLifeTime, answer.BatteryFullLifeTime};
+    *status = {answer.ACLineStatus, answer.BatteryFlag,     answer.BatteryLifePercent,
+               answer.Reserved1,    answer.BatteryLifeTime, answer.BatteryFullLifeTime};
     return true;
   }
 
@@ -115,7 +124,8 @@ class Win32Api final : public Calls {
                                        std::uint32_t* length) override {
     ULONG languages = 0;
     ULONG units = *length;
-    const BOOL ok = GetUserPreferredUILanguages(flags, &languages, reinterpret_cast<wchar_t*>(buffer), &units);
+    const BOOL ok =
+        GetUserPreferredUILanguages(flags, &languages, reinterpret_cast<wchar_t*>(buffer), &units);
     *count = languages;
     *length = units;
     return ok != FALSE;
@@ -123,7 +133,8 @@ class Win32Api final : public Calls {
 
   Handle get_module_handle() override { return handle_of(GetModuleHandleW(nullptr)); }
   Handle load_icon(Handle module, std::uint16_t resource_id, int cx, int cy) override {
-    return handle_of(LoadImageW(as<HINSTANCE__>(module), MAKEINTRESOURCEW(resource_id), IMAGE_ICON, cx, cy, 0));
+    return handle_of(
+        LoadImageW(as<HINSTANCE__>(module), MAKEINTRESOURCEW(resource_id), IMAGE_ICON, cx, cy, 0));
   }
   bool get_icon_info(Handle icon, IconBitmaps* bitmaps) override {
     ICONINFO info{};
@@ -140,8 +151,8 @@ class Win32Api final : public Calls {
     format.bmiHeader.biBitCount = 32;
     format.bmiHeader.biCompression = BI_RGB;
     HDC screen = GetDC(nullptr);
-    const int lines = GetDIBits(screen, as<HBITMAP__>(bitmap), 0, static_cast<UINT>(height), pixels, &format,
-                                DIB_RGB_COLORS);
+    const int lines = GetDIBits(screen, as<HBITMAP__>(bitmap), 0, static_cast<UINT>(height), pixels,
+                                &format, DIB_RGB_COLORS);
     ReleaseDC(nullptr, screen);
     return lines;
   }
@@ -150,7 +161,8 @@ class Win32Api final : public Calls {
   std::u16string module_file_name() override {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
-      const DWORD copied = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      const DWORD copied =
+          GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
       if (copied == 0) return {};
       if (copied < path.size()) return std::u16string(path.begin(), path.begin() + copied);
       path.resize(path.size() * 2);
@@ -158,7 +170,8 @@ class Win32Api final : public Calls {
   }
 
   std::optional<std::u16string> known_folder(KnownFolder folder) override {
-    const KNOWNFOLDERID& id = folder == KnownFolder::roaming_app_data ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData;
+    const KNOWNFOLDERID& id =
+        folder == KnownFolder::roaming_app_data ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData;
     wchar_t* path = nullptr;
     const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &path);
     std::optional<std::u16string> answer;
@@ -170,13 +183,13 @@ class Win32Api final : public Calls {
   long get_run_value(std::u16string_view name, std::u16string* value) override {
     DWORD bytes = 0;
     const std::wstring value_name = wide(name);
-    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, run_key_path, value_name.c_str(), RRF_RT_REG_SZ, nullptr,
-                                  nullptr, &bytes);
+    LSTATUS status = RegGetValueW(HKEY_CURRENT_USER, run_key_path, value_name.c_str(),
+                                  RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
     if (status != ERROR_SUCCESS) return status;
     std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
     bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    status = RegGetValueW(HKEY_CURRENT_USER, run_key_path, value_name.c_str(), RRF_RT_REG_SZ, nullptr,
-                          text.data(), &bytes);
+    status = RegGetValueW(HKEY_CURRENT_USER, run_key_path, value_name.c_str(), RRF_RT_REG_SZ,
+                          nullptr, text.data(), &bytes);
     if (status != ERROR_SUCCESS) return status;
     text.resize(wcsnlen(text.c_str(), text.size()));
     value->assign(text.begin(), text.end());
@@ -184,11 +197,12 @@ class Win32Api final : public Calls {
   }
   long set_run_value(std::u16string_view name, std::u16string_view value) override {
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, run_key_path, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                     &key, nullptr);
+    LSTATUS status = RegCreateKeyExW(HKEY_CURRENT_USER, run_key_path, 0, nullptr, 0, KEY_SET_VALUE,
+                                     nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) return status;
     const std::wstring text = wide(value);
-    status = RegSetValueExW(key, wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+    status = RegSetValueExW(key, wide(name).c_str(), 0, REG_SZ,
+                            reinterpret_cast<const BYTE*>(text.c_str()),
                             static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(key);
     return status;
@@ -198,7 +212,8 @@ class Win32Api final : public Calls {
   }
 
   bool shell_open(std::u16string_view target) override {
-    const HINSTANCE result = ShellExecuteW(nullptr, L"open", wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", wide(target).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     // Values up to 32 are error codes; the documented way to read them is as an integer.
     return reinterpret_cast<INT_PTR>(result) > 32;
   }
@@ -208,8 +223,8 @@ class Win32Api final : public Calls {
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
     if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
-                        CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup,
-                        &process)) {
+                        CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
+                        &startup, &process)) {
       return false;
     }
     CloseHandle(process.hThread);
@@ -220,6 +235,8 @@ class Win32Api final : public Calls {
 
 }  // namespace
 
-std::unique_ptr<Calls> make_win32_calls() { return std::make_unique<Win32Api>(); }
+std::unique_ptr<Calls> make_win32_calls() {
+  return std::make_unique<Win32Api>();
+}
 
 }  // namespace vantello::win32

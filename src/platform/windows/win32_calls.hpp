@@ -61,10 +61,11 @@ class Calls {
 
   // user32: the desktop's window layer.
   virtual Handle find_window(std::u16string_view class_name) = 0;  // no window name
-  virtual Handle find_window_ex(Handle parent, Handle child_after, std::u16string_view class_name) = 0;
+  virtual Handle find_window_ex(Handle parent, Handle child_after,
+                                std::u16string_view class_name) = 0;
   virtual bool send_message_timeout(Handle window, std::uint32_t message, std::uintptr_t wparam,
-                                    std::intptr_t lparam, std::uint32_t flags, std::uint32_t timeout_ms,
-                                    std::uintptr_t* result) = 0;
+                                    std::intptr_t lparam, std::uint32_t flags,
+                                    std::uint32_t timeout_ms, std::uintptr_t* result) = 0;
   virtual bool enum_windows(const std::function<bool(Handle)>& visit) = 0;
   virtual Handle set_parent(Handle child, Handle parent) = 0;
   virtual int get_system_metrics(int index) = 0;
@@ -86,7 +87,8 @@ class Calls {
 
   // The program's own module, its icon resources and the bitmaps behind an icon.
   virtual Handle get_module_handle() = 0;
-  virtual Handle load_icon(Handle module, std::uint16_t resource_id, int cx, int cy) = 0;  // LoadImageW
+  virtual Handle load_icon(Handle module, std::uint16_t resource_id, int cx,
+                           int cy) = 0;  // LoadImageW
   virtual bool get_icon_info(Handle icon, IconBitmaps* bitmaps) = 0;
   // GetDIBits as a top-down, 32 bits per pixel image of width x height; returns the lines read.
   virtual int get_dib_bits(Handle bitmap, int width, int height, std::uint8_t* pixels) = 0;

@@ -34,8 +34,10 @@ int icon_side(Calls& calls, int index) {
 }
 
 Result<std::vector<std::uint8_t>> read_pixels(Calls& calls, Handle bitmap, int width, int height) {
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  if (calls.get_dib_bits(bitmap, width, height, pixels.data()) < height) return fail("GetDIBits: short read");
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height) * 4);
+  if (calls.get_dib_bits(bitmap, width, height, pixels.data()) < height)
+    return fail("GetDIBits: short read");
   return pixels;
 }
 
@@ -51,7 +53,8 @@ Result<RgbaImage> default_window_icon(Calls& calls) {
   if (icon == 0) return fail("LoadImageW: " + calls.last_error_text());
 
   IconResources resources(calls, icon);
-  if (!calls.get_icon_info(icon, &resources.bitmaps)) return fail("GetIconInfo: " + calls.last_error_text());
+  if (!calls.get_icon_info(icon, &resources.bitmaps))
+    return fail("GetIconInfo: " + calls.last_error_text());
   if (resources.bitmaps.color == 0) return fail("monochrome icons are not supported");
 
   auto color = read_pixels(calls, resources.bitmaps.color, width, height);

@@ -2,8 +2,8 @@
 // The program's own icon (resource 32512) at the system's large-icon size, as RGBA pixels.
 
 #include "lib/result.hpp"
-#include "shell/shell.hpp"
 #include "platform/windows/win32_calls.hpp"
+#include "shell/shell.hpp"
 
 namespace vantello::win32 {
 

@@ -34,7 +34,9 @@ class WindowsPlatform final : public Platform {
 
   bool is_on_battery() override { return win32::is_on_battery(*calls_); }
   bool is_fullscreen_foreground() override { return win32::is_fullscreen_foreground(*calls_); }
-  std::vector<std::string> preferred_ui_languages() override { return win32::preferred_ui_languages(*calls_); }
+  std::vector<std::string> preferred_ui_languages() override {
+    return win32::preferred_ui_languages(*calls_);
+  }
 
   std::optional<std::filesystem::path> roaming_app_data() override {
     return as_path(calls_->known_folder(win32::KnownFolder::roaming_app_data));
@@ -47,7 +49,9 @@ class WindowsPlatform final : public Platform {
     return win32::attach_behind_icons(*calls_, window, rect);
   }
 
-  Result<bool> is_autostart_enabled() override { return win32::is_autostart_enabled(*calls_, run_value_name_); }
+  Result<bool> is_autostart_enabled() override {
+    return win32::is_autostart_enabled(*calls_, run_value_name_);
+  }
   Status enable_autostart() override {
     const auto executable = calls_->module_file_name();
     if (executable.empty()) return fail("GetModuleFileNameW: " + calls_->last_error_text());
@@ -56,7 +60,8 @@ class WindowsPlatform final : public Platform {
   Status disable_autostart() override { return win32::disable_autostart(*calls_, run_value_name_); }
 
   Status open_url(std::string_view url) override {
-    if (!calls_->shell_open(utf16_from_utf8(url))) return fail("ShellExecuteW: " + calls_->last_error_text());
+    if (!calls_->shell_open(utf16_from_utf8(url)))
+      return fail("ShellExecuteW: " + calls_->last_error_text());
     return Done{};
   }
 
@@ -83,7 +88,8 @@ class WindowsPlatform final : public Platform {
 
 }  // namespace
 
-std::unique_ptr<Platform> make_windows_platform(std::unique_ptr<win32::Calls> calls, std::string product_name) {
+std::unique_ptr<Platform> make_windows_platform(std::unique_ptr<win32::Calls> calls,
+                                                std::string product_name) {
   return std::make_unique<WindowsPlatform>(std::move(calls), std::move(product_name));
 }
 

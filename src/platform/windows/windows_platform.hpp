@@ -10,6 +10,7 @@
 namespace vantello {
 
 // `product_name` names the Run value of launch at login.
-std::unique_ptr<Platform> make_windows_platform(std::unique_ptr<win32::Calls> calls, std::string product_name);
+std::unique_ptr<Platform> make_windows_platform(std::unique_ptr<win32::Calls> calls,
+                                                std::string product_name);
 
 }  // namespace vantello

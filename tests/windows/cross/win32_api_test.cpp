@@ -27,8 +27,8 @@ namespace {
 std::vector<std::pair<WPARAM, LPARAM>> progman_messages;
 
 HWND make_window(const wchar_t* class_name, HWND parent, DWORD style) {
-  return CreateWindowExW(0, class_name, L"", style, 0, 0, 640, 480, parent, nullptr, GetModuleHandleW(nullptr),
-                         nullptr);
+  return CreateWindowExW(0, class_name, L"", style, 0, 0, 640, 480, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 // What the shell does on the first 0x052C message: the icon view moves into a new WorkerW, and an
@@ -60,7 +60,9 @@ void register_class(const wchar_t* name) {
   RegisterClassW(&description);
 }
 
-win32::Handle handle(HWND window) { return reinterpret_cast<win32::Handle>(window); }
+win32::Handle handle(HWND window) {
+  return reinterpret_cast<win32::Handle>(window);
+}
 
 enum class Layout { shell_spawns_workerw, workerw_inside_progman, progman_only };
 
@@ -76,7 +78,8 @@ struct Desktop {
     }
     progman = make_window(L"Progman", nullptr, WS_POPUP | WS_VISIBLE);
     icon_view = make_window(L"SHELLDLL_DefView", progman, WS_CHILD | WS_VISIBLE);
-    if (layout == Layout::workerw_inside_progman) inner_workerw = make_window(L"WorkerW", progman, WS_CHILD);
+    if (layout == Layout::workerw_inside_progman)
+      inner_workerw = make_window(L"WorkerW", progman, WS_CHILD);
     wallpaper = make_window(L"VantelloTestWall", nullptr, WS_POPUP);
     shell_response = {layout == Layout::shell_spawns_workerw, icon_view, nullptr, nullptr};
     progman_messages.clear();
@@ -96,8 +99,8 @@ TEST(Win32Attachment, JoinsTheWorkerWBehindTheIconsAtVirtualScreenCoordinates) {
   const int origin_x = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int origin_y = GetSystemMetrics(SM_YVIRTUALSCREEN);
 
-  auto attached =
-      win32::attach_behind_icons(*calls, handle(desktop.wallpaper), {origin_x + 40, origin_y + 30, 320, 200});
+  auto attached = win32::attach_behind_icons(*calls, handle(desktop.wallpaper),
+                                             {origin_x + 40, origin_y + 30, 320, 200});
   ASSERT_TRUE(attached.ok()) << attached.error();
 
   EXPECT_EQ(progman_messages, (std::vector<std::pair<WPARAM, LPARAM>>{{0x0D, 1}, {0, 0}}));
@@ -117,13 +120,15 @@ TEST(Win32Attachment, FallsBackToAWorkerWInsideProgmanThenToProgman) {
   {
     Desktop desktop(Layout::workerw_inside_progman);
     auto calls = win32::make_win32_calls();
-    ASSERT_TRUE(win32::attach_behind_icons(*calls, handle(desktop.wallpaper), {0, 0, 320, 200}).ok());
+    ASSERT_TRUE(
+        win32::attach_behind_icons(*calls, handle(desktop.wallpaper), {0, 0, 320, 200}).ok());
     EXPECT_EQ(GetAncestor(desktop.wallpaper, GA_PARENT), desktop.inner_workerw);
   }
   {
     Desktop desktop(Layout::progman_only);
     auto calls = win32::make_win32_calls();
-    ASSERT_TRUE(win32::attach_behind_icons(*calls, handle(desktop.wallpaper), {0, 0, 320, 200}).ok());
+    ASSERT_TRUE(
+        win32::attach_behind_icons(*calls, handle(desktop.wallpaper), {0, 0, 320, 200}).ok());
     EXPECT_EQ(GetAncestor(desktop.wallpaper, GA_PARENT), desktop.progman);
   }
 }
@@ -151,12 +156,14 @@ TEST(Win32Foreground, AWindowCoveringItsMonitorCountsUnlessItIsTheDesktop) {
     const wchar_t* class_name;
     int short_by;
     bool fullscreen;
-  } cases[] = {{L"VantelloTestGame", 0, true}, {L"VantelloTestGame", 1, false}, {L"WorkerW", 0, false}};
+  } cases[] = {
+      {L"VantelloTestGame", 0, true}, {L"VantelloTestGame", 1, false}, {L"WorkerW", 0, false}};
   auto calls = win32::make_win32_calls();
   for (const auto& c : cases) {
-    HWND window = CreateWindowExW(0, c.class_name, L"", WS_POPUP | WS_VISIBLE, screen.left, screen.top,
-                                  screen.right - screen.left - c.short_by, screen.bottom - screen.top, nullptr,
-                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(0, c.class_name, L"", WS_POPUP | WS_VISIBLE, screen.left, screen.top,
+                        screen.right - screen.left - c.short_by, screen.bottom - screen.top,
+                        nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(window);
     ASSERT_EQ(GetForegroundWindow(), window);
     EXPECT_EQ(win32::is_fullscreen_foreground(*calls), c.fullscreen) << c.short_by;
@@ -168,7 +175,8 @@ TEST(Win32System, PowerLanguagesAndFoldersAnswer) {
   auto calls = win32::make_win32_calls();
   win32::PowerStatus power;
   ASSERT_TRUE(calls->get_system_power_status(&power));
-  EXPECT_TRUE(power.ac_line_status == 0 || power.ac_line_status == 1 || power.ac_line_status == 255);
+  EXPECT_TRUE(power.ac_line_status == 0 || power.ac_line_status == 1 ||
+              power.ac_line_status == 255);
 
   const auto languages = win32::preferred_ui_languages(*calls);
   ASSERT_FALSE(languages.empty());
@@ -191,8 +199,8 @@ TEST(Win32System, LaunchAtLoginWritesTheRunValue) {
 
   wchar_t value[1024] = {};
   DWORD bytes = sizeof(value);
-  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", L"VANTELLO",
-                         RRF_RT_REG_SZ, nullptr, value, &bytes),
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                         L"VANTELLO", RRF_RT_REG_SZ, nullptr, value, &bytes),
             ERROR_SUCCESS);
   wchar_t executable[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, executable, MAX_PATH);
@@ -221,7 +229,9 @@ TEST(Win32Resources, TheApplicationIconLoadsWithItsTransparency) {
   EXPECT_EQ(icon->width, side);
   EXPECT_EQ(icon->height, static_cast<std::uint32_t>(GetSystemMetrics(SM_CYICON)));
   ASSERT_EQ(icon->pixels.size(), std::size_t(icon->width) * icon->height * 4);
-  auto alpha = [&](std::uint32_t x, std::uint32_t y) { return icon->pixels[(y * icon->width + x) * 4 + 3]; };
+  auto alpha = [&](std::uint32_t x, std::uint32_t y) {
+    return icon->pixels[(y * icon->width + x) * 4 + 3];
+  };
   EXPECT_EQ(alpha(0, 0), 0) << "rounded corner";
   EXPECT_EQ(alpha(icon->width / 2, icon->height / 2), 255) << "centre";
 }
@@ -230,7 +240,8 @@ std::wstring version_string(const std::vector<char>& block, const wchar_t* name)
   void* value = nullptr;
   UINT length = 0;
   const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
-  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || value == nullptr) return L"<none>";
+  if (!VerQueryValueW(block.data(), path.c_str(), &value, &length) || value == nullptr)
+    return L"<none>";
   return std::wstring(static_cast<const wchar_t*>(value));
 }
 
@@ -242,8 +253,9 @@ TEST(Win32Resources, VersionBlockAndManifest) {
   std::vector<char> block(size);
   ASSERT_TRUE(GetFileVersionInfoW(executable, 0, size, block.data()));
   const std::pair<const wchar_t*, const wchar_t*> expected[] = {
-      {L"CompanyName", L"vantello"}, {L"FileDescription", L"VANTELLO"}, {L"ProductName", L"VANTELLO"},
-      {L"FileVersion", L"0.3.0"},    {L"ProductVersion", L"0.3.0"},
+      {L"CompanyName", L"vantello"}, {L"FileDescription", L"VANTELLO"},
+      {L"ProductName", L"VANTELLO"}, {L"FileVersion", L"0.3.0"},
+      {L"ProductVersion", L"0.3.0"},
   };
   for (const auto& [name, value] : expected) {
     EXPECT_EQ(version_string(block, name), value) << std::string(name, name + wcslen(name));
@@ -253,12 +265,14 @@ TEST(Win32Resources, VersionBlockAndManifest) {
   ASSERT_NE(manifest, nullptr);
   const auto* text = static_cast<const char*>(LockResource(LoadResource(nullptr, manifest)));
   const std::string body(text, SizeofResource(nullptr, manifest));
-  EXPECT_NE(body.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(body.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""),
+            std::string::npos);
 
   HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(32512), MAKEINTRESOURCEW(14));
   ASSERT_NE(group, nullptr);
   // GRPICONDIR: reserved, type, count, then 14-byte entries starting with width and height.
-  const auto* directory = static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, group)));
+  const auto* directory =
+      static_cast<const unsigned char*>(LockResource(LoadResource(nullptr, group)));
   std::vector<int> sides;
   const int count = directory[4] | (directory[5] << 8);
   for (int i = 0; i < count; ++i) {
