@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "shell/shell.hpp"  // RgbaImage: the shell takes the icon in that form
+#include "lib/rgba_image.hpp"
 
 namespace vantello {
 

@@ -1,10 +1,15 @@
 #pragma once
 // Everything the build fixes about the program: built once at start, read-only afterwards.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/json.hpp"
+#include "lib/result.hpp"
+#include "lib/rgba_image.hpp"
 #include "lib/semver.hpp"
 
 namespace vantello {
@@ -29,14 +34,43 @@ struct PackageInfo {
   std::string program_name;
 };
 
-struct AppContext {
-  BuiltInConfig config;
-  // The self-updater's settings: {"endpoints": [...], "pubkey": "...", "windows": {"installMode": ...}}
-  json::Value update_settings;
-  PackageInfo package;
+// Allowed, or refused with the text the page's invoke rejects with. Asked by the shell for every
+// call a page makes, with the window's label, the page's address and the shell's local origin.
+using PageGrant = std::function<Status(std::string_view window_label, std::string_view page_address,
+                                       std::string_view command, std::string_view local_origin)>;
+
+struct PageResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
 };
 
-// `site` and `update_pubkey` default to the build settings; tests point them elsewhere.
+// The page files as the shell's local origin answers them.
+struct PageFiles {
+  // Pages come from "<scheme>://localhost/<page>".
+  std::string scheme = "vantello";
+  // Given the full requested address; safe from any thread.
+  std::function<PageResponse(std::string_view address)> serve;
+};
+
+// The members after `package` come from pieces the core does not link (the embedded files, the
+// bridge scripts, the grant); the program's context factory fills them in.
+struct AppContext {
+  BuiltInConfig config;
+  // The self-updater's settings: {"endpoints": [...], "pubkey": "...", "windows": {"installMode":
+  // ...}}
+  json::Value update_settings;
+  PackageInfo package;
+  PageGrant page_grant;
+  // Run in every page before its own scripts; they create the bridge object.
+  std::vector<std::string> page_bridge_scripts;
+  // Every window's default icon and the tray's image; nothing when the build had none.
+  std::optional<RgbaImage> default_window_icon;
+  PageFiles page_files;
+};
+
+// The core part of the context. `site` and `update_pubkey` default to the build settings; tests
+// point them elsewhere.
 AppContext build_app_context(std::string_view site = built_in_site(),
                              std::string_view update_pubkey = built_in_update_pubkey());
 

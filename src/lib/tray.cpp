@@ -41,6 +41,7 @@ Status build_tray(App& app, const ShellTexts& texts, const Config& config) {
   tray.id = "main";
   tray.tooltip = "VANTELLO";
   tray.menu_on_left_click = true;
+  tray.icon = app.context->default_window_icon;
   tray.menu = {
       item("pick", texts.choose_text),
       item("pause", config.paused ? texts.resume_text : texts.pause_text),

@@ -17,6 +17,7 @@
 #include "lib/app_context.hpp"
 #include "lib/json.hpp"
 #include "lib/result.hpp"
+#include "lib/rgba_image.hpp"
 
 namespace vantello {
 
@@ -76,12 +77,6 @@ struct MenuEntry {
   std::string id;
   std::string text;
   bool checked = false;
-};
-
-struct RgbaImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint8_t> pixels;  // red, green, blue, alpha per pixel, rows top-down
 };
 
 struct TrayDescription {

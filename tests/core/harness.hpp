@@ -58,6 +58,8 @@ struct Harness {
   fakes::FakePlatform platform;
   fakes::ManualRuntime runtime;
   std::vector<Task> started_threads;
+  // What `make` hands the application; change it before.
+  AppContext context = build_app_context(kTestSite, "KEY");
   std::unique_ptr<App> app;
 
   Harness() {
@@ -71,9 +73,8 @@ struct Harness {
 
   App& make(Services services = {}) {
     services.start_thread = [this](Task body) { started_threads.push_back(std::move(body)); };
-    app = std::make_unique<App>(
-        shell, platform, std::make_shared<const AppContext>(build_app_context(kTestSite, "KEY")),
-        runtime, std::move(services));
+    app = std::make_unique<App>(shell, platform, std::make_shared<const AppContext>(context),
+                                runtime, std::move(services));
     return *app;
   }
 

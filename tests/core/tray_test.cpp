@@ -60,6 +60,23 @@ TEST(BuildTray, TextsFollowTheLanguage) {
   EXPECT_EQ(h.shell.tray_item("pause")->text(), "暫停桌布");
 }
 
+TEST(BuildTray, ImageIsTheDefaultWindowIcon) {
+  const RgbaImage icon{2, 1, {255, 0, 0, 255, 0, 0, 255, 128}};
+  for (const std::optional<RgbaImage>& window_icon :
+       {std::optional<RgbaImage>{}, std::optional(icon)}) {
+    Harness h;
+    h.context.default_window_icon = window_icon;
+    with_tray(h);
+    auto tray = h.shell.tray();
+    ASSERT_TRUE(tray);
+    ASSERT_EQ(tray->icon.has_value(), window_icon.has_value());
+    if (window_icon) {
+      EXPECT_EQ(std::make_tuple(tray->icon->width, tray->icon->height, tray->icon->pixels),
+                std::make_tuple(icon.width, icon.height, icon.pixels));
+    }
+  }
+}
+
 TEST(BuildTray, FailureIsReturned) {
   Harness h;
   App& app = h.with_state();

@@ -79,3 +79,22 @@ menu_click() {  # menu_click <bus name> <menu path> <label>
   gdbus call --session --dest "$1" --object-path "$2" --method com.canonical.dbusmenu.Event -- \
     "$id" clicked "<int32 0>" 0 >/dev/null
 }
+
+check_bytes() {  # check_bytes <description> <file with the expected bytes> <file seen>
+  if [ -f "$3" ] && cmp -s "$2" "$3"; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1"
+    echo "     expected ($(wc -c <"$2") bytes):"
+    sed 's/^/       /' "$2"
+    echo
+    if [ -f "$3" ]; then
+      echo "     saw ($(wc -c <"$3") bytes):"
+      sed 's/^/       /' "$3"
+      echo
+    else
+      echo "     saw: no file $3"
+    fi
+    E2E_FAILURES=$((E2E_FAILURES + 1))
+  fi
+}

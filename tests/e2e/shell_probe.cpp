@@ -151,26 +151,24 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string page = read_file(argv[1]);
-  PageServices services;
-  services.serve = [page](std::string_view address) {
+  auto context = std::make_shared<AppContext>(build_app_context());
+  context->config.identifier = "app.vantello.probe";
+  context->page_files.serve = [page](std::string_view address) {
     const bool probe = address.find("/probe.html") != std::string_view::npos;
     return probe ? PageResponse{200, "text/html", page} : PageResponse{404, "text/plain", "missing"};
   };
-  services.bridge_scripts = {read_file(argv[2])};
-  services.grant = [](std::string_view, std::string_view address, std::string_view command,
-                      std::string_view origin) -> Status {
+  context->page_bridge_scripts = {read_file(argv[2])};
+  context->page_grant = [](std::string_view, std::string_view address, std::string_view command,
+                           std::string_view origin) -> Status {
     if (command.starts_with("plugin:event|") && address.starts_with(origin)) return Done{};
     if (command.starts_with("plugin:")) return fail(std::string(command) + " not allowed");
     return Done{};
   };
-
-  auto context = std::make_shared<AppContext>(build_app_context());
-  context->config.identifier = "app.vantello.probe";
   LinuxPlatformSettings platform_settings;
   platform_settings.identifier = "app.vantello.probe";
   platform_settings.product_name = "PROBE";
   auto platform = make_linux_platform(std::move(platform_settings));
-  auto builder = make_gtk_shell_builder(std::move(services));
+  auto builder = make_gtk_shell_builder();
   Probe probe;
   probe.platform = platform.get();
   builder->on_second_start([](const std::vector<std::string>& args, const std::string& cwd) {

@@ -60,15 +60,13 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
 
 class GtkShell final : public Shell {
  public:
-  GtkShell(std::shared_ptr<const AppContext> context, PageServices services, Callbacks callbacks,
-           SingleInstance guard)
+  GtkShell(std::shared_ptr<const AppContext> context, Callbacks callbacks, SingleInstance guard)
       : context_(std::move(context)),
-        services_(std::move(services)),
         callbacks_(std::move(callbacks)),
-        origin_(local_origin(services_.scheme)),
+        origin_(local_origin(context_->page_files.scheme)),
         queue_(std::make_shared<MainQueue>()),
         guard_(std::move(guard)) {
-    if (services_.window_icon) window_icon_ = pixbuf_of(*services_.window_icon);
+    if (context_->default_window_icon) window_icon_ = pixbuf_of(*context_->default_window_icon);
     watch_second_starts();
     make_web_context();
   }
@@ -268,7 +266,6 @@ class GtkShell final : public Shell {
   }
 
   std::shared_ptr<const AppContext> context_;
-  PageServices services_;
   Callbacks callbacks_;
   std::string origin_;
   std::shared_ptr<MainQueue> queue_;
@@ -290,20 +287,21 @@ void GtkShell::make_web_context() {
   g_object_unref(data);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(
-      web_context_, services_.scheme.c_str(),
+      web_context_, context_->page_files.scheme.c_str(),
       [](WebKitURISchemeRequest* request, gpointer data) {
         static_cast<GtkShell*>(data)->answer_scheme_request(request);
       },
       this, nullptr);
   // Secure: the local origin is a secure context. CORS-enabled: fetch and absolute paths work.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
-  webkit_security_manager_register_uri_scheme_as_secure(security, services_.scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, services_.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, context_->page_files.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, context_->page_files.scheme.c_str());
 }
 
 void GtkShell::answer_scheme_request(WebKitURISchemeRequest* request) {
   const char* address = webkit_uri_scheme_request_get_uri(request);
-  PageResponse answer = services_.serve ? services_.serve(address ? address : "")
+  const auto& serve = context_->page_files.serve;
+  PageResponse answer = serve ? serve(address ? address : "")
                                         : PageResponse{404, "text/plain", "no page files"};
   const gsize size = answer.body.size();
   GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), size), size);
@@ -336,7 +334,7 @@ Status GtkShell::build_window(const WindowDescription& d) {
     webkit_user_content_manager_add_script(entry->content, script);
     webkit_user_script_unref(script);
   };
-  for (const auto& source : services_.bridge_scripts) add_script(source);
+  for (const auto& source : context_->page_bridge_scripts) add_script(source);
   for (const auto& source : d.init_scripts) add_script(source);
   const std::string signal = "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
   g_signal_connect(entry->content, signal.c_str(),
@@ -466,8 +464,9 @@ gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value, WebKitScri
   }
   auto responder = std::make_shared<PageResponder>(call->id, reply, jsc_value_get_context(value), queue_);
   const char* address = webkit_web_view_get_uri(entry->view);
-  auto allowed = services_.grant ? services_.grant(entry->label, address ? address : "", call->command, origin_)
-                                 : Status(fail(call->command + " not allowed"));
+  const auto& grant = context_->page_grant;
+  auto allowed = grant ? grant(entry->label, address ? address : "", call->command, origin_)
+                       : Status(fail(call->command + " not allowed"));
   if (!allowed) {
     responder->reject(allowed.error());
     return TRUE;
@@ -515,7 +514,6 @@ void GtkShell::handle_shell_command(WebWindow* entry, const std::string& command
 
 class GtkShellBuilder final : public ShellBuilder {
  public:
-  explicit GtkShellBuilder(PageServices services) : services_(std::move(services)) {}
 
   void on_second_start(SecondStartCallback callback) override { callbacks_.second_start = std::move(callback); }
   void on_command(CommandHandler handler) override { callbacks_.command = std::move(handler); }
@@ -536,18 +534,17 @@ class GtkShellBuilder final : public ShellBuilder {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr || !GDK_IS_X11_DISPLAY(display)) return fail("an X11 display is needed");
     return std::unique_ptr<Shell>(
-        new GtkShell(std::move(context), std::move(services_), std::move(callbacks_), std::move(**guard)));
+        new GtkShell(std::move(context), std::move(callbacks_), std::move(**guard)));
   }
 
  private:
-  PageServices services_;
   Callbacks callbacks_;
 };
 
 }  // namespace
 
-std::unique_ptr<ShellBuilder> make_gtk_shell_builder(PageServices services) {
-  return std::make_unique<GtkShellBuilder>(std::move(services));
+std::unique_ptr<ShellBuilder> make_gtk_shell_builder() {
+  return std::make_unique<GtkShellBuilder>();
 }
 
 }  // namespace vantello
