@@ -1,0 +1,14 @@
+#pragma once
+// The program's own icon (resource 32512) at the system's large-icon size, as RGBA pixels.
+
+#include "lib/result.hpp"
+#include "platform/windows/win32_calls.hpp"
+#include "shell/shell.hpp"
+
+namespace vantello::win32 {
+
+inline constexpr std::uint16_t application_icon_id = 32512;
+
+Result<RgbaImage> default_window_icon(Calls& calls);
+
+}  // namespace vantello::win32
