@@ -23,18 +23,8 @@ source "$ROOT/tests/e2e/e2e_helpers.sh"
 WORK="$(mktemp -d /tmp/vantello-measure.XXXXXX)"
 use_private_home "$WORK"
 PID= SITE=
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
-  [ -n "$SITE" ] && kill "$SITE" 2>/dev/null
-  stop_dummy_x
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-node "$ROOT/tools/sample-site/serve.js" --port "$PORT" >"$WORK/site.log" 2>&1 &
-SITE=$!
-wait_for_line "$WORK/site.log" "listening on" 20 >/dev/null || { echo "the sample site did not start"; exit 1; }
-start_dummy_x "$WORK/x" || exit 1
+trap 'stop_program_world "$WORK"' EXIT
+start_program_world "$WORK" "$PORT" || exit 1
 
 # A chosen pro, so the program opens the two wallpaper windows and nothing else.
 INDEX="$(curl -s "http://127.0.0.1:$PORT/wall/data/index.json")"

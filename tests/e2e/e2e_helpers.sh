@@ -98,3 +98,26 @@ check_bytes() {  # check_bytes <description> <file with the expected bytes> <fil
     E2E_FAILURES=$((E2E_FAILURES + 1))
   fi
 }
+
+# The real program's surroundings: the sample site on loopback (pid in SITE) and a two-monitor X
+# server. Usage: start_program_world <work dir> <port>; stop_program_world <work dir> also ends the
+# program whose pid is in PID and removes the work dir.
+start_program_world() {
+  local work="$1" port="$2" root
+  root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+  node "$root/tools/sample-site/serve.js" --port "$port" >"$work/site.log" 2>&1 &
+  SITE=$!
+  if ! wait_for_line "$work/site.log" "listening on http://127.0.0.1:$port" 20 >/dev/null; then
+    echo "the sample site did not start:"
+    cat "$work/site.log"
+    return 1
+  fi
+  start_dummy_x "$work/x"
+}
+
+stop_program_world() {
+  [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
+  [ -n "${SITE:-}" ] && kill "$SITE" 2>/dev/null
+  stop_dummy_x
+  rm -rf "$1"
+}

@@ -31,18 +31,8 @@ use_private_home "$WORK"
 PROGRAM="$BUILD/src/brennamor"
 CONFIG="$XDG_CONFIG_HOME/app.vantello.desktop/config.json"
 PID= SITE=
-cleanup() {
-  [ -n "$PID" ] && kill "$PID" 2>/dev/null
-  [ -n "$SITE" ] && kill "$SITE" 2>/dev/null
-  stop_dummy_x
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-node "$ROOT/tools/sample-site/serve.js" --port "$PORT" >"$WORK/site.log" 2>&1 &
-SITE=$!
-wait_for_line "$WORK/site.log" "listening on http://127.0.0.1:$PORT" 20 >/dev/null || { cat "$WORK/site.log"; exit 1; }
-start_dummy_x "$WORK/x" || exit 1
+trap 'stop_program_world "$WORK"' EXIT
+start_program_world "$WORK" "$PORT" || exit 1
 mkdir -p "$SHOTS"
 
 start_program() {
