@@ -4,20 +4,12 @@
 const { startServer } = require('../../tests/page/support/server');
 const { launch, openPage, WALL_INIT } = require('../../tests/page/support/browser');
 const F = require('../../tests/page/support/fixtures');
+const { wander: wanderPath } = require('./wander');
 
 const SAMPLES = 230; // a round of 1:55, freeze time ended to bomb or time
 const FRAMES = 600;
 
-// A wandering path of SAMPLES positions, different for every seed.
-function wander(seed) {
-  let x = -1500 + (seed * 97) % 3000, y = -1500 + (seed * 61) % 3000, a = seed;
-  return Array.from({ length: SAMPLES }, () => {
-    a += Math.sin(seed + x * 0.01) * 0.7;
-    x = Math.max(-2000, Math.min(2000, x + Math.cos(a) * 60));
-    y = Math.max(-2000, Math.min(2000, y + Math.sin(a) * 60));
-    return [Math.round(x), Math.round(y), 0];
-  });
-}
+const wander = (seed) => wanderPath(seed, SAMPLES);
 
 function heavyData() {
   const cloudPts = [];
