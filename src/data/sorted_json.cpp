@@ -39,17 +39,6 @@ inline std::uint64_t string_stop_mask(std::uint64_t w) {
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Flags the first byte of an 8-byte word that is not an ASCII digit. A byte is a digit when its
-// high nibble is 3 both before and after adding 6; a carry out of a lower non-digit byte can only
-// disturb bytes above the first flagged one.
-inline std::uint64_t non_digit_mask(std::uint64_t w) {
-  constexpr std::uint64_t kHighNibbles = kOnes * 0xF0;
-  constexpr std::uint64_t kThrees = kOnes * 0x30;
-  constexpr std::uint64_t kSevens = kOnes * 0x70;
-  const std::uint64_t v = ((w & kHighNibbles) ^ kThrees) | (((w + kOnes * 6) & kHighNibbles) ^ kThrees);
-  return (v | ((v & kSevens) + kSevens)) & kHighs;
-}
-
 inline int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -483,16 +472,6 @@ class SortedWriter {
   }
 
   void skip_digits() {
-    while (end_ - p_ >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p_, 8);
-      const std::uint64_t stop = non_digit_mask(word);
-      if (stop != 0) {
-        p_ += __builtin_ctzll(stop) / 8;
-        return;
-      }
-      p_ += 8;
-    }
     while (is_digit(*p_)) ++p_;
   }
 
