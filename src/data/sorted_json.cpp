@@ -64,15 +64,19 @@ void append_utf8(std::uint32_t cp, std::string& out) {
   }
 }
 
-// Validates and copies in one pass. The output never grows past the input: white space is dropped
-// and tokens are copied as they stand, so the output buffer is sized once from the input.
+// Validates and copies in one pass, writing over the input it has already read: white space is
+// dropped and tokens are copied as they stand, so the output never runs ahead of the input. Every
+// pointer that must outlive a write (object keys) points into the output; error positions are
+// input positions, and line starts are noted while skipping white space because the text before
+// the error may already be overwritten.
 class SortedWriter {
  public:
-  explicit SortedWriter(const std::string& text)
-      : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {
-    out_.resize(text.size() + 8);
-    o_ = out_.data();
-  }
+  explicit SortedWriter(std::string&& text)
+      : out_(std::move(text)),
+        p_(out_.data()),
+        end_(out_.data() + out_.size()),
+        o_(out_.data()),
+        line_start_(out_.data()) {}
 
   Result<std::string> run() {
     skip_space();
@@ -91,17 +95,35 @@ class SortedWriter {
   // check, and a NUL before end_ is just an unexpected byte.
   bool at_end() const { return p_ == end_; }
 
+  // Only white space can hold a line break: strings refuse raw control characters.
   void skip_space() {
-    while (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t') ++p_;
+    for (;;) {
+      const char c = *p_;
+      if (static_cast<unsigned char>(c) > ' ') return;
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++p_;
+      } else if (c == '\n') {
+        ++p_;
+        ++line_;
+        line_start_ = p_;
+      } else {
+        return;
+      }
+    }
   }
 
-  // Tokens are short: a fixed 16-byte copy compiles to two moves where a sized copy is a call.
-  // Safe because the output never runs ahead of the input.
+  // Where no white space has been dropped yet the token already stands in place. Otherwise tokens
+  // are short: a fixed 16-byte copy compiles to two moves where a sized copy is a call, but it may
+  // only land on input that is already read.
   void copy_token(const char* from, std::size_t length) {
-    if (length <= 16 && end_ - from >= 16) {
-      std::memcpy(o_, from, 16);
-    } else {
-      std::memcpy(o_, from, length);
+    if (o_ != from) {
+      if (length <= 16 && from + length - o_ >= 16 && end_ - from >= 16) {
+        char word[16];
+        std::memcpy(word, from, 16);
+        std::memcpy(o_, word, 16);
+      } else {
+        std::memmove(o_, from, length);
+      }
     }
     o_ += length;
   }
@@ -113,16 +135,8 @@ class SortedWriter {
   }
 
   std::string message() const {
-    std::size_t line = 1;
-    const char* line_start = begin_;
-    for (const char* q = begin_; q < error_at_; ++q) {
-      if (*q == '\n') {
-        ++line;
-        line_start = q + 1;
-      }
-    }
-    const std::size_t column = static_cast<std::size_t>(error_at_ - line_start) + 1;
-    return std::string(what_) + " at line " + std::to_string(line) + " column " +
+    const std::size_t column = static_cast<std::size_t>(error_at_ - line_start_) + 1;
+    return std::string(what_) + " at line " + std::to_string(line_) + " column " +
            std::to_string(column);
   }
 
@@ -239,21 +253,46 @@ class SortedWriter {
 
   // Rewrites the object that starts at `start` with its members sorted by key, keeping only the
   // last member of each key. Its members are already final text, so they move as whole spans.
+  // Without duplicates the text keeps its length, and members that stay in their place at either
+  // end (often the one big member) are not moved at all.
   void reorder(std::size_t start, std::size_t first_member) {
-    auto first = members_.begin() + static_cast<std::ptrdiff_t>(first_member);
-    std::stable_sort(first, members_.end(),
-                     [](const Member& a, const Member& b) { return a.key < b.key; });
-    scratch_.clear();
-    scratch_ += '{';
-    for (auto it = first; it != members_.end(); ++it) {
-      auto next = it + 1;
-      if (next != members_.end() && next->key == it->key) continue;
-      if (scratch_.size() > 1) scratch_ += ',';
-      scratch_.append(out_.data() + it->begin, it->end - it->begin);
+    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(first_member);
+    const auto last = members_.end();
+    original_.assign(first, last);
+    std::stable_sort(first, last, [](const Member& a, const Member& b) { return a.key < b.key; });
+    bool duplicates = false;
+    for (auto it = first; it + 1 != last; ++it) {
+      if (it->key == (it + 1)->key) {
+        duplicates = true;
+        break;
+      }
     }
-    scratch_ += '}';
-    std::memcpy(out_.data() + start, scratch_.data(), scratch_.size());
-    o_ = out_.data() + start + scratch_.size();
+    scratch_.clear();
+    if (duplicates) {
+      scratch_ += '{';
+      for (auto it = first; it != last; ++it) {
+        auto next = it + 1;
+        if (next != last && next->key == it->key) continue;
+        if (scratch_.size() > 1) scratch_ += ',';
+        scratch_.append(out_.data() + it->begin, it->end - it->begin);
+      }
+      scratch_ += '}';
+      std::memcpy(out_.data() + start, scratch_.data(), scratch_.size());
+      o_ = out_.data() + start + scratch_.size();
+      return;
+    }
+    std::size_t low = 0;
+    std::size_t high = original_.size();
+    while (low < high && first[static_cast<std::ptrdiff_t>(low)].begin == original_[low].begin) ++low;
+    while (high > low && first[static_cast<std::ptrdiff_t>(high - 1)].begin == original_[high - 1].begin) {
+      --high;
+    }
+    for (std::size_t i = low; i < high; ++i) {
+      const Member& member = first[static_cast<std::ptrdiff_t>(i)];
+      if (i > low) scratch_ += ',';
+      scratch_.append(out_.data() + member.begin, member.end - member.begin);
+    }
+    std::memcpy(out_.data() + original_[low].begin, scratch_.data(), scratch_.size());
   }
 
   // Copies one string token as it stands; for a key, also yields its unescaped text.
@@ -289,9 +328,10 @@ class SortedWriter {
     }
     ++p_;
     const std::size_t length = static_cast<std::size_t>(p_ - token);
+    const char* copy = o_;
     copy_token(token, length);
     if (key) {
-      std::string_view raw(token + 1, length - 2);
+      std::string_view raw(copy + 1, length - 2);
       *key = escaped ? unescape(raw) : raw;
     }
     return true;
@@ -400,7 +440,7 @@ class SortedWriter {
       ++p_;
       if (is_digit(*p_)) return error("invalid number");
     } else if (is_digit(*p_)) {
-      while (is_digit(*p_)) ++p_;
+      skip_digits();
     } else {
       return error(at_end() ? "EOF while parsing a value" : "invalid number");
     }
@@ -408,7 +448,7 @@ class SortedWriter {
     if (*p_ == '.') {
       ++p_;
       if (!is_digit(*p_)) return error(at_end() ? "EOF while parsing a value" : "invalid number");
-      while (is_digit(*p_)) ++p_;
+      skip_digits();
     }
     std::int64_t exponent = 0;
     if (*p_ == 'e' || *p_ == 'E') {
@@ -429,6 +469,10 @@ class SortedWriter {
     }
     copy_token(token, static_cast<std::size_t>(p_ - token));
     return true;
+  }
+
+  void skip_digits() {
+    while (is_digit(*p_)) ++p_;
   }
 
   // Underflow to zero is a value (as every JSON reader has it); only overflow is refused.
@@ -461,12 +505,14 @@ class SortedWriter {
     return integer_digits - first_nonzero - 1 + exponent > 0;
   }
 
-  const char* begin_;
+  std::string out_;
   const char* p_;
   const char* end_;
-  std::string out_;
   char* o_;
+  std::size_t line_ = 1;
+  const char* line_start_;
   std::vector<Member> members_;
+  std::vector<Member> original_;
   std::deque<std::string> unescaped_keys_;
   std::string scratch_;
   const char* what_ = "";
@@ -475,8 +521,8 @@ class SortedWriter {
 
 }  // namespace
 
-Result<std::string> sorted_compact_json(const std::string& text) {
-  return SortedWriter(text).run();
+Result<std::string> sorted_compact_json(std::string text) {
+  return SortedWriter(std::move(text)).run();
 }
 
 }  // namespace vantello

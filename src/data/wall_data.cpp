@@ -55,7 +55,7 @@ std::optional<std::string> read_cached_json(const std::filesystem::path& file) {
   // A file that grew meanwhile is still read whole.
   if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
-  auto text = sorted_compact_json(bytes);
+  auto text = sorted_compact_json(std::move(bytes));
   if (!text) return std::nullopt;
   return std::move(text).value();
 }

@@ -52,6 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "[-9223372036854775808,-9223372036854775809,-0,-0.0,1.0,1E2,1e-400,0.5e+3]"},
         Accepted{"[1.7976931348623157e308,0.00001e310,123e250]", "[1.7976931348623157e308,0.00001e310,123e250]"},
         Accepted{"\"a\\\"b\\\\c\\/d\\ud83d\\ude00\xf0\x9f\x98\x80\"", "\"a\\\"b\\\\c\\/d\\ud83d\\ude00\xf0\x9f\x98\x80\""},
+        // Output is written over input already read: keys, long tokens and digit runs behind dropped
+        // white space, and objects whose first or last members keep their place.
+        Accepted{"[ \"abcdefghijklmnop\" ,  12345678901.25e-3 , {\n \"a long key, overwritten\" : 1 ,\n"
+                 "  \"\\u0062\": [ \"x\" ] ,\"a\" :0} ]",
+                 R"(["abcdefghijklmnop",12345678901.25e-3,{"a":0,"a long key, overwritten":1,"\u0062":["x"]}])"},
+        Accepted{R"({"m":1,"a":2,"z":[1,2,3]})", R"({"a":2,"m":1,"z":[1,2,3]})"},
+        Accepted{R"({"a":[0],"c":1,"b":2})", R"({"a":[0],"b":2,"c":1})"},
         Accepted{" 7 ", "7"}, Accepted{"true", "true"}, Accepted{"{}", "{}"}, Accepted{"[ ]", "[]"},
         Accepted{nested(128), nested(128)}),
     [](const auto& info) { return "Case" + std::to_string(info.index); });
@@ -79,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         Rejected{"", "EOF while parsing a value at line 1 column 1"},
         Rejected{"<!doctype html>", "expected value at line 1 column 1"},
         Rejected{"{\n  \"a\": 1,\n}", "key must be a string at line 3 column 1"},
+        Rejected{"[\"abcdefghijklmnop\",\n  12345678,\n  1.5x]", "expected `,` or `]` at line 3 column 6"},
         Rejected{"[1 2]", "expected `,` or `]` at line 1 column 4"},
         Rejected{"[1,]", "expected value at line 1 column 4"},
         Rejected{"{\"a\" 1}", "expected `:` at line 1 column 6"},
