@@ -8,24 +8,10 @@ namespace vantello {
 namespace {
 
 using testing_support::from_base64;
-using testing_support::SigningKey;
+using testing_support::other_key;
+using testing_support::release_key;
 using testing_support::to_base64;
 
-class Minisign : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    key = new SigningKey;
-    other_key = new SigningKey;
-  }
-  static void TearDownTestSuite() {
-    delete key;
-    delete other_key;
-  }
-  static SigningKey* key;
-  static SigningKey* other_key;
-};
-SigningKey* Minisign::key = nullptr;
-SigningKey* Minisign::other_key = nullptr;
 
 const SemVer kRelease = parse_semver("0.4.0").value();
 constexpr std::string_view kFile = "MZ installer bytes";
@@ -39,7 +25,7 @@ std::string with_trusted_comment(const std::string& signature, std::string_view 
   return to_base64(file);
 }
 
-TEST_F(Minisign, AcceptsOnlyWhatTheKeySignedForThisVersion) {
+TEST(Minisign, AcceptsOnlyWhatTheKeySignedForThisVersion) {
   struct Case {
     const char* name;
     std::string file;
@@ -47,31 +33,31 @@ TEST_F(Minisign, AcceptsOnlyWhatTheKeySignedForThisVersion) {
     std::string public_key;
     bool ok;
   };
-  const std::string good = key->sign(kFile, "version:0.4.0");
+  const std::string good = release_key().sign(kFile, "version:0.4.0");
   const Case cases[] = {
-      {"hashed", std::string(kFile), good, key->public_key(), true},
-      {"legacy", std::string(kFile), key->sign(kFile, "version:0.4.0", true), key->public_key(), true},
+      {"hashed", std::string(kFile), good, release_key().public_key(), true},
+      {"legacy", std::string(kFile), release_key().sign(kFile, "version:0.4.0", true), release_key().public_key(), true},
       {"version among fields", std::string(kFile),
-       key->sign(kFile, "timestamp:1700000000\tfile:setup.exe\tversion:vv0.4.0"), key->public_key(),
+       release_key().sign(kFile, "timestamp:1700000000\tfile:setup.exe\tversion:vv0.4.0"), release_key().public_key(),
        true},
-      {"no version field", std::string(kFile), key->sign(kFile, "timestamp:1700000000"),
-       key->public_key(), true},
+      {"no version field", std::string(kFile), release_key().sign(kFile, "timestamp:1700000000"),
+       release_key().public_key(), true},
       {"only the first version field counts", std::string(kFile),
-       key->sign(kFile, "version:0.4.0\tversion:9.9.9"), key->public_key(), true},
-      {"other version", std::string(kFile), key->sign(kFile, "version:0.3.9"), key->public_key(),
+       release_key().sign(kFile, "version:0.4.0\tversion:9.9.9"), release_key().public_key(), true},
+      {"other version", std::string(kFile), release_key().sign(kFile, "version:0.3.9"), release_key().public_key(),
        false},
-      {"unparsable version", std::string(kFile), key->sign(kFile, "version:latest"),
-       key->public_key(), false},
-      {"other build metadata", std::string(kFile), key->sign(kFile, "version:0.4.0+2"),
-       key->public_key(), false},
-      {"changed file", std::string(kFile) + "!", good, key->public_key(), false},
-      {"other key", std::string(kFile), other_key->sign(kFile, "version:0.4.0"), key->public_key(),
+      {"unparsable version", std::string(kFile), release_key().sign(kFile, "version:latest"),
+       release_key().public_key(), false},
+      {"other build metadata", std::string(kFile), release_key().sign(kFile, "version:0.4.0+2"),
+       release_key().public_key(), false},
+      {"changed file", std::string(kFile) + "!", good, release_key().public_key(), false},
+      {"other key", std::string(kFile), other_key().sign(kFile, "version:0.4.0"), release_key().public_key(),
        false},
       {"trusted comment changed", std::string(kFile), with_trusted_comment(good, "version:0.4.0 "),
-       key->public_key(), false},
-      {"signature not base64", std::string(kFile), "***", key->public_key(), false},
+       release_key().public_key(), false},
+      {"signature not base64", std::string(kFile), "***", release_key().public_key(), false},
       {"signature not a minisign file", std::string(kFile), to_base64("hello\nworld\n"),
-       key->public_key(), false},
+       release_key().public_key(), false},
       {"key not base64", std::string(kFile), good, "%%%", false},
       {"key not a minisign key", std::string(kFile), good, to_base64("untrusted comment: x\nAAAA\n"),
        false},
@@ -82,8 +68,8 @@ TEST_F(Minisign, AcceptsOnlyWhatTheKeySignedForThisVersion) {
   }
 }
 
-TEST_F(Minisign, PublicKeyTextHasTheBuiltInLength) {
-  EXPECT_EQ(key->public_key().size(), 152u);
+TEST(Minisign, PublicKeyTextHasTheBuiltInLength) {
+  EXPECT_EQ(release_key().public_key().size(), 152u);
 }
 
 }  // namespace

@@ -80,4 +80,14 @@ std::string SigningKey::sign(std::string_view bytes, std::string_view trusted_co
   return to_base64(read_file(signature));
 }
 
+const SigningKey& release_key() {
+  static const SigningKey key;
+  return key;
+}
+
+const SigningKey& other_key() {
+  static const SigningKey key;
+  return key;
+}
+
 }  // namespace vantello::testing_support

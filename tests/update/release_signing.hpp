@@ -29,4 +29,9 @@ class SigningKey {
   std::string public_key_;
 };
 
+// The key releases are signed with, and an unrelated one. Each is made once per test program:
+// making a key runs the minisign program.
+const SigningKey& release_key();
+const SigningKey& other_key();
+
 }  // namespace vantello::testing_support

@@ -15,7 +15,8 @@ namespace vantello {
 namespace {
 
 using testing_support::closed_port;
-using testing_support::SigningKey;
+using testing_support::other_key;
+using testing_support::release_key;
 using testing_support::TestSite;
 using testing_support::zip_archive;
 
@@ -30,15 +31,6 @@ std::string installer_for(std::string_view version) { return "MZ installer " + s
 
 class UpdateCycle : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    key = new SigningKey;
-    other_key = new SigningKey;
-  }
-  static void TearDownTestSuite() {
-    delete key;
-    delete other_key;
-  }
-
   UpdateCycle() {
     temp_root = std::filesystem::temp_directory_path() /
                 ("vantello-update-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -69,7 +61,7 @@ class UpdateCycle : public ::testing::Test {
   }
 
   CycleResult run_cycle(std::string base) {
-    App app(shell, platform, std::make_shared<const AppContext>(build_app_context(base, key->public_key())),
+    App app(shell, platform, std::make_shared<const AppContext>(build_app_context(base, release_key().public_key())),
             runtime, Services{});
     return check_and_install(app, options);
   }
@@ -96,11 +88,9 @@ class UpdateCycle : public ::testing::Test {
                std::string(name) + R"(","signature":")" + signature + R"("})";
   }
   void offer(std::string_view version, const std::string& bytes) {
-    offer(version, "setup.exe", bytes, key->sign(bytes, "version:" + std::string(version)));
+    offer(version, "setup.exe", bytes, release_key().sign(bytes, "version:" + std::string(version)));
   }
 
-  static SigningKey* key;
-  static SigningKey* other_key;
   TestSite site;
   fakes::FakeShell shell;
   fakes::FakePlatform platform;
@@ -113,11 +103,9 @@ class UpdateCycle : public ::testing::Test {
   std::vector<int> ended;
   bool cleaned_before_end = false;
 };
-SigningKey* UpdateCycle::key = nullptr;
-SigningKey* UpdateCycle::other_key = nullptr;
 
 TEST_F(UpdateCycle, DecidesFromTheManifest) {
-  const std::string signed_040 = key->sign(installer_for("0.4.0"), "version:0.4.0");
+  const std::string signed_040 = release_key().sign(installer_for("0.4.0"), "version:0.4.0");
   auto entry = [&](std::string_view name) {
     return R"({"url":")" + site.base() + "/dl/" + std::string(name) + R"(","signature":")" +
            signed_040 + R"("})";
@@ -248,13 +236,13 @@ TEST_F(UpdateCycle, RefusesWithoutWritingOrStartingAnything) {
     bool serve = true;
   };
   const Case cases[] = {
-      {"signed with another key", bytes, other_key->sign(bytes, "version:0.4.0")},
-      {"signed for another version", bytes, key->sign(bytes, "version:0.3.9")},
-      {"not signed for these bytes", bytes, key->sign(bytes + "x", "version:0.4.0")},
-      {"download missing", bytes, key->sign(bytes, "version:0.4.0"), false},
+      {"signed with another key", bytes, other_key().sign(bytes, "version:0.4.0")},
+      {"signed for another version", bytes, release_key().sign(bytes, "version:0.3.9")},
+      {"not signed for these bytes", bytes, release_key().sign(bytes + "x", "version:0.4.0")},
+      {"download missing", bytes, release_key().sign(bytes, "version:0.4.0"), false},
       {"zip without installer", zip_archive({{"setup.txt", "t"}}),
-       key->sign(zip_archive({{"setup.txt", "t"}}), "version:0.4.0")},
-      {"unknown kind", "ELF", key->sign("ELF", "version:0.4.0")},
+       release_key().sign(zip_archive({{"setup.txt", "t"}}), "version:0.4.0")},
+      {"unknown kind", "ELF", release_key().sign("ELF", "version:0.4.0")},
   };
   for (const Case& tc : cases) {
     files.clear();
@@ -264,7 +252,7 @@ TEST_F(UpdateCycle, RefusesWithoutWritingOrStartingAnything) {
     EXPECT_TRUE(nothing_written()) << tc.name;
   }
   // A refused installer is fetched again by the next cycle.
-  offer("0.4.0", "setup.exe", bytes, other_key->sign(bytes, "version:0.4.0"));
+  offer("0.4.0", "setup.exe", bytes, other_key().sign(bytes, "version:0.4.0"));
   const std::size_t before = requested_paths().size();
   EXPECT_FALSE(run_cycle().ok());
   EXPECT_EQ(requested_paths().size() - before, 2u);
