@@ -3,6 +3,7 @@
 #include "assets/default_window_icon.hpp"
 #include "assets/embedded_assets.hpp"
 #include "assets/serve_asset.hpp"
+#include "lib/built_in_context.hpp"
 #include "shell/bridge/page_bridge_scripts.hpp"
 #include "shell/bridge/page_grant.hpp"
 #include "shell/gtk/page_messages.hpp"

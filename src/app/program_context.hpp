@@ -2,7 +2,7 @@
 // The whole context of this program: the core's part plus the page grant, the bridge scripts, the
 // window icon and the page files that only the assembled program links.
 
-#include "lib/app_context.hpp"
+#include "base/app_context.hpp"
 
 namespace vantello {
 

@@ -1,6 +1,7 @@
 #include "app/run.hpp"
 
 #include "app/program_context.hpp"
+#include "lib/built_in_context.hpp"
 #include "data/wall_data.hpp"
 #include "lib/run.hpp"
 #include "platform/linux/linux_platform.hpp"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "lib/rgba_image.hpp"
+#include "base/rgba_image.hpp"
 
 namespace vantello {
 

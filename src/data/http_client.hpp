@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "base/build_info.hpp"
+
 namespace vantello {
 
 struct HttpClientSettings {
-  std::string user_agent = "VANTELLO-Desktop/0.3.0";
+  std::string user_agent = "VANTELLO-Desktop/" + std::string(kProgramVersion);
   // Bounds the wait for the status and headers; a fresh limit of `body_timeout` then bounds
   // reading the body.
   std::chrono::milliseconds header_timeout{45'000};

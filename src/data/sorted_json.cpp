@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "base/utf8.hpp"
+
 namespace vantello {
 
 namespace {
@@ -44,24 +46,6 @@ inline int hex_value(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::uint32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 // Validates and copies in one pass, writing over the input it has already read: white space is
@@ -423,7 +407,7 @@ class SortedWriter {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (read4(i + 3) - 0xDC00);
             i += 6;
           }
-          append_utf8(cp, text);
+          append_utf8(text, cp);
           break;
         }
         default: text += kind; break;  // '"', '\\', '/'

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace vantello {
 

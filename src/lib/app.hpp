@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "lib/app_context.hpp"
+#include "base/app_context.hpp"
 #include "lib/app_state.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "lib/runtime.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"

@@ -1,11 +1,14 @@
-#include "lib/app_context.hpp"
+#include "lib/built_in_context.hpp"
 
 #include <cstdlib>
+
+#include "base/build_info.hpp"
 
 namespace vantello {
 
 AppContext build_app_context(std::string_view site, std::string_view update_pubkey) {
   AppContext context;
+  context.config.version = std::string(kProgramVersion);
   context.config.site = std::string(site);
   while (context.config.site.ends_with('/')) context.config.site.pop_back();
 
@@ -23,7 +26,7 @@ AppContext build_app_context(std::string_view site, std::string_view update_pubk
       .version = *version,
       .authors = "",
       .description = "VANTELLO desktop: pro movement live wallpaper",
-      .program_name = "brennamor",
+      .program_name = std::string(kProgramName),
   };
   return context;
 }

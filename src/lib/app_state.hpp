@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/config.hpp"
-#include "lib/locked.hpp"
+#include "base/locked.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "lib/config.hpp"
-#include "lib/json.hpp"
-#include "lib/result.hpp"
+#include "base/json.hpp"
+#include "base/result.hpp"
 
 namespace vantello {
 

@@ -1,4 +1,4 @@
-#include "lib/app_context.hpp"
+#include "lib/built_in_context.hpp"
 
 // Kept in a file of its own so a change of a build setting recompiles one file.
 namespace vantello {

@@ -9,7 +9,7 @@
 
 #include "lib/app.hpp"
 #include "lib/config.hpp"
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace vantello {
 

@@ -1,5 +1,6 @@
 #include "lib/config.hpp"
 
+#include "base/file_sync.hpp"
 #include "lib/arguments.hpp"
 
 #include <algorithm>
@@ -9,12 +10,6 @@
 #include <iterator>
 #include <sstream>
 #include <system_error>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace vantello {
 
@@ -135,15 +130,6 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
   return text;
-}
-
-bool flush_to_disk(std::FILE* f) {
-  if (std::fflush(f) != 0) return false;
-#ifdef _WIN32
-  return _commit(_fileno(f)) == 0;
-#else
-  return fsync(fileno(f)) == 0;
-#endif
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "lib/config.hpp"
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace vantello {
 

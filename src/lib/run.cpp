@@ -6,7 +6,7 @@
 #include "lib/commands.hpp"
 #include "lib/settings_window.hpp"
 #include "lib/setup.hpp"
-#include "lib/stack_thread.hpp"
+#include "base/stack_thread.hpp"
 
 namespace vantello {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/result.hpp"
-#include "shell/shell.hpp"
+#include "base/result.hpp"
+#include "base/window_system.hpp"
 
 namespace vantello {
 

@@ -14,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/app_context.hpp"
-#include "lib/json.hpp"
-#include "lib/result.hpp"
-#include "lib/rgba_image.hpp"
+#include "base/app_context.hpp"
+#include "base/json.hpp"
+#include "base/result.hpp"
+#include "base/rgba_image.hpp"
+#include "base/window_system.hpp"
 
 namespace vantello {
 
@@ -49,18 +50,6 @@ struct WindowDescription {
   bool skip_taskbar = false;
   bool shadow = true;
 };
-
-// A monitor as the system lists it: position and size in physical pixels.
-struct Monitor {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  double scale_factor = 1.0;
-};
-
-// HWND on Windows, the X11 window id on Linux.
-using NativeWindow = std::uintptr_t;
 
 // A tray menu item whose text or check mark can change later. Main thread only.
 class MenuItem {

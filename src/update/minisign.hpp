@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "lib/result.hpp"
-#include "lib/semver.hpp"
+#include "base/result.hpp"
+#include "base/semver.hpp"
 
 namespace vantello {
 

@@ -1,6 +1,6 @@
 #include "update/release_manifest.hpp"
 
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace vantello {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "lib/result.hpp"
-#include "lib/semver.hpp"
+#include "base/result.hpp"
+#include "base/semver.hpp"
 
 namespace vantello {
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "lib/app.hpp"
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "update/update_http.hpp"
 
 namespace vantello {

@@ -13,7 +13,8 @@
 #include "fake_platform.hpp"
 #include "fake_shell.hpp"
 #include "lib/app.hpp"
-#include "lib/json.hpp"
+#include "lib/built_in_context.hpp"
+#include "base/json.hpp"
 #include "manual_runtime.hpp"
 
 namespace vantello::testing_support {

@@ -8,7 +8,7 @@
 
 #include "harness.hpp"
 #include "lib/setup.hpp"
-#include "lib/stack_thread.hpp"
+#include "base/stack_thread.hpp"
 
 namespace vantello {
 namespace {

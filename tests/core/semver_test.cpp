@@ -1,8 +1,8 @@
-#include "lib/semver.hpp"
+#include "base/semver.hpp"
 
 #include <gtest/gtest.h>
 
-#include "lib/app_context.hpp"
+#include "lib/built_in_context.hpp"
 
 namespace vantello {
 namespace {

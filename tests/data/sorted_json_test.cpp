@@ -3,7 +3,7 @@
 #include <string>
 
 #include "data/sorted_json.hpp"
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 namespace vantello {
 namespace {

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "lib/built_in_context.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 

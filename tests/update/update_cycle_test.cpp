@@ -6,6 +6,7 @@
 
 #include "fake_platform.hpp"
 #include "fake_shell.hpp"
+#include "lib/built_in_context.hpp"
 #include "manual_runtime.hpp"
 #include "release_signing.hpp"
 #include "test_server.hpp"

@@ -7,6 +7,7 @@
 
 #include "fake_platform.hpp"
 #include "fake_shell.hpp"
+#include "lib/built_in_context.hpp"
 
 namespace vantello {
 namespace {

@@ -2,7 +2,7 @@
 // X11 desktop services: attaching a window of this process to the desktop layer, and the EWMH
 // full-screen test.
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "platform/platform.hpp"
 
 namespace vantello {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "platform/windows/win32_calls.hpp"
 
 namespace vantello::win32 {

@@ -1,7 +1,7 @@
 #pragma once
 // Attaching a window to the desktop's window layer, between the wallpaper and the icons.
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 #include "platform/platform.hpp"
 #include "platform/windows/win32_calls.hpp"
 

@@ -1,9 +1,9 @@
 #pragma once
 // The program's own icon (resource 32512) at the system's large-icon size, as RGBA pixels.
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
+#include "base/rgba_image.hpp"
 #include "platform/windows/win32_calls.hpp"
-#include "shell/shell.hpp"
 
 namespace vantello::win32 {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace vantello {
 

@@ -1,10 +1,12 @@
-#include "lib/json.hpp"
+#include "base/json.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
+
+#include "base/utf8.hpp"
 
 namespace vantello::json {
 
@@ -171,24 +173,6 @@ class Parser {
     return true;
   }
 
-  static void append_utf8(unsigned cp, std::string& s) {
-    if (cp < 0x80) {
-      s += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      s += static_cast<char>(0xC0 | (cp >> 6));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      s += static_cast<char>(0xE0 | (cp >> 12));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      s += static_cast<char>(0xF0 | (cp >> 18));
-      s += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   // Length of the valid UTF-8 sequence starting at pos_, or 0.
   std::size_t utf8_length() const {
     auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[pos_ + i]); };
@@ -267,7 +251,7 @@ class Parser {
             if (low < 0xDC00 || low > 0xDFFF) return error("lone leading surrogate in hex escape");
             cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
-          append_utf8(cp, out);
+          append_utf8(out, cp);
           break;
         }
         default: return error("invalid escape");

@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace vantello::json {
 

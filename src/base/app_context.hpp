@@ -7,20 +7,16 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/json.hpp"
-#include "lib/result.hpp"
-#include "lib/rgba_image.hpp"
-#include "lib/semver.hpp"
+#include "base/json.hpp"
+#include "base/result.hpp"
+#include "base/rgba_image.hpp"
+#include "base/semver.hpp"
 
 namespace vantello {
 
-// Values baked in by the build settings VANTELLO_SITE and VANTELLO_UPDATE_PUBKEY.
-std::string_view built_in_site();
-std::string_view built_in_update_pubkey();
-
 struct BuiltInConfig {
   std::string product_name = "VANTELLO";
-  std::string version = "0.3.0";
+  std::string version;  // the build's version, filled in by the core
   std::string identifier = "app.vantello.desktop";
   // The site's base address (an origin, no trailing slash); data, updates and links derive from it.
   std::string site;
@@ -68,10 +64,5 @@ struct AppContext {
   std::optional<RgbaImage> default_window_icon;
   PageFiles page_files;
 };
-
-// The core part of the context. `site` and `update_pubkey` default to the build settings; tests
-// point them elsewhere.
-AppContext build_app_context(std::string_view site = built_in_site(),
-                             std::string_view update_pubkey = built_in_update_pubkey());
 
 }  // namespace vantello

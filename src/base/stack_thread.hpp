@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "lib/result.hpp"
+#include "base/result.hpp"
 
 namespace vantello {
 
