@@ -11,6 +11,15 @@ bool is_name_char(char c) {
 
 }  // namespace
 
+std::string replay_file_name(std::string_view sid, std::string_view map) {
+  std::string name = "p/";
+  name += sid;
+  name += '/';
+  name += map;
+  name += ".json";
+  return name;
+}
+
 bool is_valid_data_path(std::string_view name) {
   if (name.size() < 5 || name.size() > 199) return false;
   if (!name.ends_with(".json")) return false;

@@ -19,7 +19,7 @@ constexpr std::uint64_t kMaxDeclaredLength = 64ull * 1024 * 1024;
 
 std::chrono::seconds max_age(std::string_view name) {
   // Compared as written: "./index.json" is the same file but keeps the longer limit.
-  return name == "index.json" ? std::chrono::seconds(21'600) : std::chrono::seconds(604'800);
+  return name == kIndexFileName ? std::chrono::seconds(21'600) : std::chrono::seconds(604'800);
 }
 
 bool is_fresh(const std::filesystem::path& cache_file, std::chrono::seconds limit) {

@@ -113,6 +113,12 @@ void run_open_site(App& app, const CommandRequest& request) {
   answer(*request.responder, open_site(app, *path));
 }
 
+constexpr std::array<PageCommand, 3> kPageCommands = {{
+    {"apply_wallpaper", CommandThread::worker, run_apply_wallpaper},
+    {"wall_data", CommandThread::worker, run_wall_data},
+    {"open_site", CommandThread::main, run_open_site},
+}};
+
 }  // namespace
 
 Result<ApplyArgs> read_apply_args(const json::Value& json_args) {
@@ -138,7 +144,7 @@ Result<ApplyArgs> read_apply_args(const json::Value& json_args) {
 }
 
 Status apply_wallpaper(App& app, const ApplyArgs& args) {
-  if (!is_valid_data_path("p/" + args.sid + "/" + args.map + ".json")) return fail("bad choice");
+  if (!is_valid_data_path(replay_file_name(args.sid, args.map))) return fail("bad choice");
   const bool walls_exist = wall_windows_exist(app);
 
   AppState& state = app.state();
@@ -172,17 +178,19 @@ Status open_site(App& app, std::string_view path) {
   return app.platform.open_url(app.site() + std::string(path));
 }
 
+std::span<const PageCommand> page_commands() {
+  return kPageCommands;
+}
+
 bool dispatch_command(App& app, CommandRequest& request) {
-  if (request.name == "apply_wallpaper") {
-    app.runtime.spawn([&app, request = std::move(request)] { run_apply_wallpaper(app, request); });
-    return true;
-  }
-  if (request.name == "wall_data") {
-    app.runtime.spawn([&app, request = std::move(request)] { run_wall_data(app, request); });
-    return true;
-  }
-  if (request.name == "open_site") {
-    run_open_site(app, request);
+  for (const PageCommand& command : kPageCommands) {
+    if (command.name != request.name) continue;
+    if (command.thread == CommandThread::main) {
+      command.run(app, request);
+    } else {
+      app.runtime.spawn(
+          [&app, run = command.run, request = std::move(request)] { run(app, request); });
+    }
     return true;
   }
   return false;

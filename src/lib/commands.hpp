@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,20 @@ Status apply_wallpaper(App& app, const ApplyArgs& args);
 
 // Opens site + path in the default browser.
 Status open_site(App& app, std::string_view path);
+
+// Where a command runs: on the main thread, where the shell hands it over, or moved whole into a
+// detached task on the runtime's workers.
+enum class CommandThread { main, worker };
+
+struct PageCommand {
+  std::string_view name;
+  CommandThread thread;
+  void (*run)(App& app, const CommandRequest& request);  // answers the request's responder
+};
+
+// Every command a page may invoke; `dispatch_command` knows no other, and the program's page grant
+// is made from these names.
+std::span<const PageCommand> page_commands();
 
 // Called by the shell on the main thread for every page command; false for unknown names.
 bool dispatch_command(App& app, CommandRequest& request);

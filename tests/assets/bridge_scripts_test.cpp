@@ -14,6 +14,7 @@ namespace vantello {
 namespace {
 
 const std::filesystem::path bridge_dir = VANTELLO_BRIDGE_DIR;
+const ProgramPages kProgram{.commands = {}, .settings_label = "settings", .wall_label_prefix = "wall-"};
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,7 +40,7 @@ TEST(PageBridgeScripts, CommandsTheyNameAreJudgedByTheGrant) {
     for (std::sregex_iterator it(text.begin(), text.end(), command_literal), end; it != end; ++it) {
       std::string command = (*it)[1];
       ++seen;
-      auto verdict = page_grant_allows("settings", "vantello://localhost/en/wall.html", command,
+      auto verdict = page_grant_allows(kProgram, "settings", "vantello://localhost/en/wall.html", command,
                                        "vantello://localhost");
       if (command.starts_with("plugin:event|")) {
         EXPECT_TRUE(verdict.ok()) << command << ": " << verdict.error();

@@ -8,6 +8,9 @@ namespace vantello {
 namespace {
 
 constexpr std::string_view local = "vantello://localhost";
+const ProgramPages kProgram{.commands = {"wall_data", "apply_wallpaper", "open_site"},
+                            .settings_label = "settings",
+                            .wall_label_prefix = "wall-"};
 
 struct GrantCase {
   std::string_view label;
@@ -24,7 +27,7 @@ class PageGrant : public ::testing::TestWithParam<GrantCase> {};
 
 TEST_P(PageGrant, AllowsOrRefusesWithItsText) {
   const auto& c = GetParam();
-  auto result = page_grant_allows(c.label, c.page, c.command, local);
+  auto result = page_grant_allows(kProgram, c.label, c.page, c.command, local);
   if (c.refusal.empty()) {
     EXPECT_TRUE(result.ok()) << result.error();
   } else {
@@ -89,7 +92,7 @@ TEST(PageGrant, CoversNinetyTwoDistinctCoreCommands) {
     EXPECT_TRUE(command.starts_with("plugin:") && command.find('|') != std::string_view::npos)
         << command;
     EXPECT_TRUE(
-        page_grant_allows("wall-3", "vantello://localhost/en/wall.html", command, local).ok())
+        page_grant_allows(kProgram, "wall-3", "vantello://localhost/en/wall.html", command, local).ok())
         << command;
   }
 }

@@ -41,5 +41,18 @@ TEST(DataPath, NameRule) {
   for (const auto& [name, ok] : cases) EXPECT_EQ(is_valid_data_path(name), ok) << name;
 }
 
+// The page asks for exactly this name, so a choice the host accepts is one the data service serves.
+TEST(DataPath, ReplayFileOfAChoice) {
+  struct Case {
+    std::string_view sid, map, name;
+  };
+  const Case cases[] = {
+      {"s1mple_1", "de_mirage", "p/s1mple_1/de_mirage.json"},
+      {"", "", "p//.json"},
+      {"..", "m", "p/../m.json"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(replay_file_name(c.sid, c.map), c.name);
+}
+
 }  // namespace
 }  // namespace vantello

@@ -7,9 +7,6 @@
 namespace vantello {
 namespace {
 
-constexpr std::array<std::string_view, 3> own_commands = {"wall_data", "apply_wallpaper",
-                                                          "open_site"};
-
 // The core default set: every family's default commands, nothing of the plugins.
 constexpr std::array<std::string_view, 92> core_commands = {
     // app
@@ -127,8 +124,8 @@ constexpr std::array<WithheldFamily, 3> withheld_families = {{
     {"plugin:updater|", "the self-updater"},
 }};
 
-bool granted_window(std::string_view label) {
-  return label == "settings" || label.starts_with("wall-");
+bool granted_window(const ProgramPages& program, std::string_view label) {
+  return label == program.settings_label || label.starts_with(program.wall_label_prefix);
 }
 
 template <std::size_t N>
@@ -145,16 +142,18 @@ std::string_view origin_of(std::string_view address) {
   return address.substr(0, end);
 }
 
-Status page_grant_allows(std::string_view window_label, std::string_view page_origin,
-                         std::string_view command, std::string_view local_origin) {
+Status page_grant_allows(const ProgramPages& program, std::string_view window_label,
+                         std::string_view page_origin, std::string_view command,
+                         std::string_view local_origin) {
   const std::string name(command);
-  if (holds(own_commands, command)) return Done{};
+  if (std::find(program.commands.begin(), program.commands.end(), command) != program.commands.end())
+    return Done{};
   for (const auto& family : withheld_families) {
     if (command.starts_with(family.prefix))
       return fail(name + " not allowed: " + std::string(family.what) + " is not granted to pages");
   }
   if (!holds(core_commands, command)) return fail("Command " + name + " not found");
-  if (!granted_window(window_label))
+  if (!granted_window(program, window_label))
     return fail(name + " not allowed on window `" + std::string(window_label) + "`");
   auto origin = origin_of(page_origin);
   if (origin.empty() || origin != origin_of(local_origin))
@@ -166,8 +165,11 @@ std::span<const std::string_view> page_grant_commands() {
   return core_commands;
 }
 
-std::span<const std::string_view> program_commands() {
-  return own_commands;
+PageGrant make_page_grant(ProgramPages program) {
+  return [program = std::move(program)](std::string_view window_label, std::string_view page_origin,
+                                        std::string_view command, std::string_view local_origin) {
+    return page_grant_allows(program, window_label, page_origin, command, local_origin);
+  };
 }
 
 }  // namespace vantello
