@@ -8,6 +8,7 @@ bool is_autostart_enabled(App& app) {
 }
 
 void set_autostart(App& app, bool on) {
+  // Dropped: the tray's mark reads the service's own answer afterwards, so a failure shows there.
   (void)(on ? app.platform.enable_autostart() : app.platform.disable_autostart());
 }
 

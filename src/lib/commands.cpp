@@ -71,6 +71,7 @@ void refresh_autostart_mark(App& app) {
   MenuItemHandle item = app.state().autostart_item.get();
   if (!item) return;
   const bool enabled = is_autostart_enabled(app);
+  // Dropped: the mark is only a look; the main thread refuses jobs only once the loop has ended.
   (void)app.shell.run_on_main([&] { (void)item->set_checked(enabled); });
 }
 
@@ -162,6 +163,7 @@ Status apply_wallpaper(App& app, const ApplyArgs& args) {
 
   Status posted = Done{};
   if (walls_exist && !quality_changed) {
+    // Dropped: the choice is stored and saved already; the next rebuild starts pages with it.
     (void)app.shell.emit("wall:set", json::write_compact(wall_set_payload(stored, args)));
   } else {
     posted = app.shell.post_to_main(create_walls_job(app));

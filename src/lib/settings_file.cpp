@@ -13,6 +13,7 @@ Config read_settings(App& app) {
 }
 
 void save_settings(App& app, const Config& config) {
+  // Dropped: the record in memory stays right, and every save writes the whole record again.
   (void)save_config(settings_path(app), config);
 }
 

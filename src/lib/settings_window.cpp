@@ -11,7 +11,7 @@ namespace vantello {
 void show_settings_window(App& app) {
   auto labels = app.shell.window_labels();
   if (std::find(labels.begin(), labels.end(), kSettingsLabel) != labels.end()) {
-    // Each step is tried even when the one before failed.
+    // Each step is tried even when the one before failed; nobody waits for the outcome.
     (void)app.shell.unminimize_window(kSettingsLabel);
     (void)app.shell.show_window(kSettingsLabel);
     (void)app.shell.focus_window(kSettingsLabel);
@@ -31,6 +31,7 @@ void show_settings_window(App& app) {
   window.inner_size = {1280, 800};
   window.min_inner_size = LogicalSize{900, 600};
   window.centered = true;
+  // Dropped: opened from the tray or a second start, where nobody waits; the next request tries again.
   (void)app.shell.build_window(window);
 }
 

@@ -30,7 +30,8 @@ void toggle_pause(App& app) {
 
 void toggle_autostart(App& app, const MenuItemHandle& autostart_item) {
   set_autostart(app, !is_autostart_enabled(app));
-  // The mark shows what the service reports now, not what was asked for.
+  // The mark shows what the service reports now, not what was asked for; failing to set it loses
+  // only its look until the next toggle.
   if (autostart_item) (void)autostart_item->set_checked(is_autostart_enabled(app));
 }
 
@@ -76,6 +77,7 @@ void on_tray_menu(App& app, std::string_view id, const MenuItemHandle& autostart
   } else if (id == "autostart") {
     toggle_autostart(app, autostart_item);
   } else if (id == "site") {
+    // Dropped: a menu click has nowhere to show an error, and clicking again retries.
     (void)app.platform.open_url(app.site());
   } else if (id == "quit") {
     app.shell.exit(0);

@@ -37,6 +37,7 @@ std::vector<MonitorRect> monitor_rects(App& app) {
 
 void create_walls(App& app) {
   for (const auto& label : app.shell.window_labels()) {
+    // Dropped: it fails for a window that is already gone, which is the aim.
     if (is_wall_label(label)) (void)app.shell.destroy_window(label);
   }
   AppState& state = app.state();
@@ -67,7 +68,8 @@ void create_walls(App& app) {
 
     auto native = app.shell.native_window(window.label);
     const bool attached = native && app.platform.attach_behind_icons(*native, r).ok();
-    // Unattached, it still covers its monitor as an ordinary borderless window.
+    // Unattached, it still covers its monitor as an ordinary borderless window; if even showing
+    // fails, the next monitor change builds the windows again.
     if (!attached) (void)app.shell.show_window(window.label);
   }
   state.monitors.set(rects);

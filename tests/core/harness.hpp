@@ -2,6 +2,8 @@
 // One application over the fake shell, platform and runtime, with its folders in a fresh
 // temporary directory. Threads the program starts are recorded, not started.
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -97,7 +99,7 @@ struct Harness {
   void add_window(const std::string& label) {
     WindowDescription d;
     d.label = label;
-    (void)shell.build_window(d);
+    EXPECT_TRUE(shell.build_window(d).ok()) << label;
   }
 };
 

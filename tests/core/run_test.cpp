@@ -127,7 +127,7 @@ TEST(RunApp, SecondStartAfterTheWindowClosedOpensItAgain) {
   fakes::ManualRuntime runtime;
   Started started;
   shell.while_running([&] {
-    (void)shell.destroy_window("settings");
+    EXPECT_TRUE(shell.destroy_window("settings").ok());
     shell.second_start();
   });
   EXPECT_THROW(run_app(builder, platform, test_context, runtime, recording(started)),

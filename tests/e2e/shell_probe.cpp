@@ -37,6 +37,7 @@ struct Probe {
 
   void build_walls() {
     for (const auto& label : shell->window_labels()) {
+      // As in the program: a window already gone needs nothing; the script checks what remains.
       if (label.starts_with("wall-")) (void)shell->destroy_window(label);
     }
     auto monitors = shell->monitors();
@@ -78,6 +79,7 @@ struct Probe {
       say("MENU " + id + (shell->on_main_thread() ? " main" : " other"));
       if (id == "pause") {
         paused = !paused;
+        // The script reads the menu back, so a text that did not change shows there.
         (void)pause_item->set_text(paused ? "Resume wallpaper" : "Pause wallpaper");
       } else if (id == "quit") {
         shell->exit(0);
@@ -112,6 +114,7 @@ struct Probe {
         for (std::size_t i = 0; same && i < now->size(); ++i) {
           same = (*now)[i].x == walls_built_for[i].x && (*now)[i].width == walls_built_for[i].width;
         }
+        // Fails only once the loop has ended, when the probe is ending anyway.
         if (!same) (void)shell->post_to_main([this] { build_walls(); });
       }
     }).detach();
@@ -126,6 +129,7 @@ struct Probe {
           (data ? json::write_compact(*data) : "null"));
       if (what && what->as_string() == "listening") {
         // Sent from another thread: events and answers are marshalled to the main thread.
+        // The script waits for the page to report the ping; a lost one fails it there.
         std::thread([this] { (void)shell->emit("probe:ping", R"({"n":1})"); }).detach();
       }
       request.responder->resolve("null");

@@ -58,6 +58,7 @@ void PageResponder::answer(std::string envelope) {
     send_envelope(reply_, js_, envelope);
     return;
   }
+  // When the loop has ended the process is ending too; the answer then goes with it.
   (void)queue_->post([self = shared_from_this(), envelope = std::move(envelope)] {
     send_envelope(self->reply_, self->js_, envelope);
   });
