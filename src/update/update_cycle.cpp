@@ -58,7 +58,7 @@ struct Offer {
 // An offer, nothing (no update) or a failure.
 Result<std::optional<Offer>> check(const Updater& updater, const UpdateRequestLimits& limits) {
   auto answer = update_get(updater.endpoint, "application/json", updater.user_agent,
-                           limits.manifest, limits);
+                           limits.manifest, limits.manifest_bytes, limits);
   if (!answer) return fail(answer.error());
   if (answer->status == 204) return std::optional<Offer>();
   if (answer->status < 200 || answer->status > 299) {
@@ -75,7 +75,7 @@ Result<std::optional<Offer>> check(const Updater& updater, const UpdateRequestLi
 Result<std::string> download(const Updater& updater, const std::string& url,
                              const UpdateRequestLimits& limits) {
   auto answer = update_get(url, "application/octet-stream", updater.user_agent, limits.download,
-                           limits);
+                           limits.download_bytes, limits);
   if (!answer) return fail(answer.error());
   if (answer->status < 200 || answer->status > 299) {
     return fail("the download answered with status " + std::to_string(answer->status));

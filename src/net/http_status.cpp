@@ -1,4 +1,4 @@
-#include "data/http_status.hpp"
+#include "net/http_status.hpp"
 
 namespace vantello {
 
