@@ -34,7 +34,8 @@ Result<Updater> make_updater(const AppContext& context) {
   const json::Value* pubkey = settings.find("pubkey");
   if (!pubkey || !pubkey->is_string()) return fail("the updater has no public key");
   const json::Value* windows = settings.find("windows");
-  const json::Value* mode = windows && windows->is_object() ? windows->find("installMode") : nullptr;
+  const json::Value* mode =
+      windows && windows->is_object() ? windows->find("installMode") : nullptr;
   // Passive is the only install mode this program starts its installers in.
   if (mode && !(mode->is_string() && mode->as_string() == "passive")) {
     return fail("the updater's install mode is not passive");
