@@ -51,9 +51,9 @@ TEST(HttpClient, BodiesAreHeldToTheLimitWithOrWithoutADeclaredLength) {
 }
 
 TEST(HttpClient, AThrowInsideATransferEndsItAsANetworkFailure) {
-  // A length no memory can hold, under a limit that lets it through: reserving it throws inside
+  // A length no string can hold, under a limit that lets it through: making room throws inside
   // libcurl's header callback.
-  RawSite site("HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775000\r\n\r\n[1]", 0ms);
+  RawSite site("HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551000\r\n\r\n[1]", 0ms);
   const HttpResponse got = shared_http_client().get(request_to(site.base() + "/x", ~0ull));
   EXPECT_EQ(got.outcome, Outcome::network);
   EXPECT_EQ(got.network_error.rfind("transfer aborted: ", 0), 0u) << got.network_error;
