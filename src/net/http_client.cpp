@@ -337,6 +337,9 @@ class CurlClient final : public HttpClient {
     // Redirects are followed by our own loop, which applies our rules to each hop.
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    // libcurl's defaults, spelled out: no caller may talk TLS to a peer it has not verified.
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // A proxy's own answer to CONNECT must not pass for the site's headers.
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
