@@ -110,9 +110,13 @@ class DecisionLock {
  public:
   explicit DecisionLock(const std::filesystem::path& file)
       : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
-    if (fd_ < 0) return;
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
+        error_ = errno;
         ::close(fd_);
         fd_ = -1;
         return;
@@ -125,9 +129,11 @@ class DecisionLock {
   DecisionLock(const DecisionLock&) = delete;
   DecisionLock& operator=(const DecisionLock&) = delete;
   bool held() const { return fd_ >= 0; }
+  int error() const { return error_; }
 
  private:
   int fd_;
+  int error_ = 0;
 };
 
 struct Connected {
@@ -255,7 +261,7 @@ Result<std::optional<SingleInstance>> SingleInstance::acquire(
     int verified = -1;
     {
       DecisionLock lock(place.folder / (identifier + ".lock"));
-      if (!lock.held()) return fail(failure("lock", errno));
+      if (!lock.held()) return fail(failure("lock", lock.error()));
       const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
       if (fd < 0) return fail(failure("socket", errno));
       socklen_t length = 0;
