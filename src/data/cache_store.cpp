@@ -11,13 +11,18 @@ namespace vantello {
 
 namespace {
 
+#ifdef _WIN32
+constexpr bool kCaseInsensitiveFiles = true;
+#else
+constexpr bool kCaseInsensitiveFiles = false;
+#endif
+
 // Striped rather than one lock per name: bounded memory however many names the cache sees, and
 // two names sharing a stripe only wait for each other's short write.
 std::mutex& store_lock(const std::filesystem::path& cache_file) {
   static std::array<std::mutex, 64> locks;
-  // "./index.json" and "index.json" are one file, so they must share a lock.
-  const std::string key = cache_file.lexically_normal().string();
-  return locks[std::hash<std::string>{}(key) % locks.size()];
+  const auto key = store_lock_key(cache_file, kCaseInsensitiveFiles);
+  return locks[std::hash<std::filesystem::path::string_type>{}(key) % locks.size()];
 }
 
 bool write_whole_file(const std::filesystem::path& file, std::string_view bytes) {
@@ -29,6 +34,18 @@ bool write_whole_file(const std::filesystem::path& file, std::string_view bytes)
 }
 
 }  // namespace
+
+std::filesystem::path::string_type store_lock_key(const std::filesystem::path& cache_file,
+                                                  bool case_insensitive) {
+  // "./index.json" and "index.json" are one file, so they must share a lock.
+  auto key = cache_file.lexically_normal().native();
+  if (case_insensitive) {
+    for (auto& c : key) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<std::filesystem::path::value_type>(c - 'A' + 'a');
+    }
+  }
+  return key;
+}
 
 std::filesystem::path temporary_path(const std::filesystem::path& cache_file) {
   std::filesystem::path file = cache_file;

@@ -10,6 +10,12 @@ namespace vantello {
 // ".part", except that a bare ".json" counts as having no extension (".json.json.part").
 std::filesystem::path temporary_path(const std::filesystem::path& cache_file);
 
+// What decides which stores of the cache wait for each other: one file, one key. Where the file
+// system ignores case (`case_insensitive`, Windows), names that differ only in ASCII case are one
+// file and get one key.
+std::filesystem::path::string_type store_lock_key(const std::filesystem::path& cache_file,
+                                                  bool case_insensitive);
+
 // Creates the missing folders, writes the bytes as they are to the temporary file and renames it
 // over the cache file. Stores of one file never interleave. Returns false on any failure; the old
 // copy is then left as it was.

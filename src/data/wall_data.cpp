@@ -1,21 +1,18 @@
 #include "data/wall_data.hpp"
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "data/cache_store.hpp"
 #include "data/data_path.hpp"
-#include "data/http_client.hpp"
-#include "data/http_status.hpp"
 #include "data/sorted_json.hpp"
+#include "net/http_client.hpp"
+#include "net/http_status.hpp"
 
 namespace vantello {
 
 namespace {
-
-constexpr std::uint64_t kMaxDeclaredLength = 64ull * 1024 * 1024;
 
 std::chrono::seconds max_age(std::string_view name) {
   // Compared as written: "./index.json" is the same file but keeps the longer limit.
@@ -69,25 +66,28 @@ Result<std::string> fetch_wall_data(const std::filesystem::path& cache_folder,
     if (auto cached = read_cached_json(cache_file)) return std::move(*cached);
   }
 
-  HttpClientSettings settings;
-  settings.header_timeout = source.header_timeout;
-  settings.body_timeout = source.body_timeout;
-  HttpClient& client = shared_http_client(settings);
-
-  HttpGet got = client.get(source.site + "/wall/data/" + std::string(name), kMaxDeclaredLength);
+  HttpRequest request;
+  request.url = source.site + "/wall/data/" + std::string(name);
+  request.limits.headers = source.header_timeout;
+  request.limits.body = source.body_timeout;
+  HttpResponse got = shared_http_client().get(request);
   std::string message;
   switch (got.outcome) {
-    case HttpGet::Outcome::body: {
+    case HttpResponse::Outcome::body: {
       auto text = sorted_compact_json(got.body);
       if (!text) return fail(std::string(name) + ": " + text.error());
       store_cache_file(cache_file, got.body);  // a failed store still serves the download
       return text;
     }
-    case HttpGet::Outcome::network: message = "network: " + got.network_error; break;
-    case HttpGet::Outcome::status:
+    case HttpResponse::Outcome::network:
+      message = "network: " + got.network_error;
+      break;
+    case HttpResponse::Outcome::status:
       message = std::string(name) + ": HTTP " + status_text(got.status);
       break;
-    case HttpGet::Outcome::too_large: message = std::string(name) + ": too large"; break;
+    case HttpResponse::Outcome::too_large:
+      message = std::string(name) + ": too large";
+      break;
   }
   if (auto cached = read_cached_json(cache_file)) return std::move(*cached);
   return fail(std::move(message));

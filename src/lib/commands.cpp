@@ -8,6 +8,7 @@
 #include "lib/autostart.hpp"
 #include "lib/page_init.hpp"
 #include "lib/pause.hpp"
+#include "lib/runtime.hpp"
 #include "lib/settings_file.hpp"
 #include "lib/walls.hpp"
 
@@ -75,6 +76,12 @@ void refresh_autostart_mark(App& app) {
   (void)app.shell.run_on_main([&] { (void)item->set_checked(enabled); });
 }
 
+// A throw inside a call's task or job rejects that call; the program and the other calls go on.
+Task rejecting_on_throw(const std::shared_ptr<Responder>& responder, Task job) {
+  return contained(std::move(job),
+                   [responder](std::string text) { responder->reject(std::move(text)); });
+}
+
 void answer(Responder& responder, const Status& status) {
   if (status)
     responder.resolve("null");
@@ -97,15 +104,16 @@ void run_wall_data(App& app, const CommandRequest& request) {
   }
   if (!folder) return request.responder->reject("unknown path");
   // The job answers the page itself, so no worker waits while it runs.
-  app.runtime.spawn_blocking([fetch = app.services.fetch_wall_data, folder = std::move(*folder),
-                              name = std::move(*path), responder = request.responder] {
-    if (!fetch) return responder->reject("the data service is not available");
-    auto data = fetch(folder, name);
-    if (data)
-      responder->resolve(std::move(*data));
-    else
-      responder->reject(data.error());
-  });
+  app.runtime.spawn_blocking(rejecting_on_throw(
+      request.responder, [fetch = app.services.fetch_wall_data, folder = std::move(*folder),
+                          name = std::move(*path), responder = request.responder] {
+        if (!fetch) return responder->reject("the data service is not available");
+        auto data = fetch(folder, name);
+        if (data)
+          responder->resolve(std::move(*data));
+        else
+          responder->reject(data.error());
+      }));
 }
 
 void run_open_site(App& app, const CommandRequest& request) {
@@ -190,8 +198,9 @@ bool dispatch_command(App& app, CommandRequest& request) {
     if (command.thread == CommandThread::main) {
       command.run(app, request);
     } else {
-      app.runtime.spawn(
-          [&app, run = command.run, request = std::move(request)] { run(app, request); });
+      auto responder = request.responder;
+      app.runtime.spawn(rejecting_on_throw(
+          responder, [&app, run = command.run, request = std::move(request)] { run(app, request); }));
     }
     return true;
   }

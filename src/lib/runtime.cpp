@@ -13,6 +13,17 @@ void start_detached(Task body) {
   std::thread(std::move(body)).detach();
 }
 
+Task contained(Task job, std::function<void(std::string)> report) {
+  return [job = std::move(job), report = std::move(report)] {
+    try {
+      job();
+    } catch (...) {
+      // The report may fail to allocate too; the pool then drops the throw on its own.
+      report(std::string(kJobEndedWithoutResult));
+    }
+  };
+}
+
 TaskPool::TaskPool(std::size_t max_threads) : max_threads_(std::max<std::size_t>(1, max_threads)) {}
 
 TaskPool::~TaskPool() {
@@ -45,7 +56,11 @@ void TaskPool::work() {
     Task task = std::move(queue_.front());
     queue_.pop_front();
     lock.unlock();
-    task();
+    try {
+      task();
+    } catch (...) {
+      // Nobody asked to hear of this throw; the worker must outlive it all the same.
+    }
     lock.lock();
   }
 }

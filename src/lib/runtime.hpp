@@ -8,12 +8,21 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace vantello {
 
 using Task = std::function<void()>;
+
+// What the caller of a job hears when the job ended by throwing instead of giving its result.
+inline constexpr std::string_view kJobEndedWithoutResult = "the job ended without a result";
+
+// Runs `job`; when it throws (an allocation failure included), `report` hears
+// kJobEndedWithoutResult in its place. One failing job must cost its own call, never the process.
+Task contained(Task job, std::function<void(std::string)> report);
 
 // Long sleeps of the background loops go through this, so tests can run their cycles at once.
 using Sleep = std::function<void(std::chrono::milliseconds)>;
@@ -33,7 +42,8 @@ class Runtime {
 };
 
 // Runs tasks on `threads` workers in the order they were queued, spawning threads lazily up to
-// the limit. Queued tasks that have not started when the pool is destroyed are dropped.
+// the limit. Queued tasks that have not started when the pool is destroyed are dropped. A task
+// that throws ends alone; its worker goes on with the next.
 class TaskPool {
  public:
   explicit TaskPool(std::size_t max_threads);

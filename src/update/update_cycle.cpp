@@ -34,7 +34,8 @@ Result<Updater> make_updater(const AppContext& context) {
   const json::Value* pubkey = settings.find("pubkey");
   if (!pubkey || !pubkey->is_string()) return fail("the updater has no public key");
   const json::Value* windows = settings.find("windows");
-  const json::Value* mode = windows && windows->is_object() ? windows->find("installMode") : nullptr;
+  const json::Value* mode =
+      windows && windows->is_object() ? windows->find("installMode") : nullptr;
   // Passive is the only install mode this program starts its installers in.
   if (mode && !(mode->is_string() && mode->as_string() == "passive")) {
     return fail("the updater's install mode is not passive");
@@ -58,7 +59,7 @@ struct Offer {
 // An offer, nothing (no update) or a failure.
 Result<std::optional<Offer>> check(const Updater& updater, const UpdateRequestLimits& limits) {
   auto answer = update_get(updater.endpoint, "application/json", updater.user_agent,
-                           limits.manifest, limits);
+                           limits.manifest, limits.manifest_bytes, limits);
   if (!answer) return fail(answer.error());
   if (answer->status == 204) return std::optional<Offer>();
   if (answer->status < 200 || answer->status > 299) {
@@ -75,7 +76,7 @@ Result<std::optional<Offer>> check(const Updater& updater, const UpdateRequestLi
 Result<std::string> download(const Updater& updater, const std::string& url,
                              const UpdateRequestLimits& limits) {
   auto answer = update_get(url, "application/octet-stream", updater.user_agent, limits.download,
-                           limits);
+                           limits.download_bytes, limits);
   if (!answer) return fail(answer.error());
   if (answer->status < 200 || answer->status > 299) {
     return fail("the download answered with status " + std::to_string(answer->status));

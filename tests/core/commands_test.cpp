@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "harness.hpp"
 #include "lib/config.hpp"
@@ -531,6 +533,49 @@ TEST(DispatchCommand, WallDataRejections) {
     EXPECT_EQ(responder->answers(), 1);
     EXPECT_EQ(responder->rejected(), tc.rejected);
     EXPECT_EQ(calls.size(), tc.job ? 1u : 0u);
+  }
+}
+
+// A throw inside the command's task or its data job rejects the call; the test process living on
+// to check the answer is the other half of the point.
+TEST(DispatchCommand, WallDataThatThrowsRejectsItsCall) {
+  struct Case {
+    const char* name;
+    bool in_task;  // thrown on the worker (resolving the folder) or in the blocking job
+    std::function<void()> fault;
+  };
+  const Case cases[] = {
+      {"allocation failure in the task", true, [] { throw std::bad_alloc(); }},
+      {"plain exception in the task", true, [] { throw std::runtime_error("boom"); }},
+      {"allocation failure in the job", false, [] { throw std::bad_alloc(); }},
+      {"plain exception in the job", false, [] { throw std::runtime_error("boom"); }},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    std::vector<DataCall> calls;
+    Services services = data_services(calls, std::string("1"));
+    if (tc.in_task) {
+      services.cache_folder = [&tc](const std::optional<std::filesystem::path>&,
+                                    std::string_view) -> std::optional<std::filesystem::path> {
+        tc.fault();
+        return std::nullopt;
+      };
+    } else {
+      services.fetch_wall_data = [&tc](const std::filesystem::path&,
+                                       std::string_view) -> Result<std::string> {
+        tc.fault();
+        return std::string("1");
+      };
+    }
+    Harness h;
+    App& app = h.with_state({}, false, std::move(services));
+    auto responder = std::make_shared<fakes::FakeResponder>();
+    auto req = request("wall_data", R"({"path":"index.json"})", responder);
+    EXPECT_TRUE(dispatch_command(app, req));
+    h.runtime.run_tasks();
+    h.runtime.run_blocking();
+    EXPECT_EQ(responder->answers(), 1);
+    EXPECT_EQ(responder->rejected(), std::string(kJobEndedWithoutResult));
   }
 }
 

@@ -16,13 +16,33 @@ namespace fs = std::filesystem;
 
 TEST(CacheStore, TemporaryFileIsTheNameFollowedByPart) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/c/index.json", "/c/index.json.part"},
-      {"/c/p/1/de_nuke.json", "/c/p/1/de_nuke.json.part"},
-      {"/c/.json", "/c/.json.json.part"},
-      {"/c/s/.json", "/c/s/.json.json.part"},
+      {"/c/index.json", "/c/index.json.part"}, {"/c/p/1/de_nuke.json", "/c/p/1/de_nuke.json.part"},
+      {"/c/.json", "/c/.json.json.part"},      {"/c/s/.json", "/c/s/.json.json.part"},
       {"/c/a.b.json", "/c/a.b.json.part"},
   };
   for (const auto& [file, part] : cases) EXPECT_EQ(temporary_path(file), fs::path(part)) << file;
+}
+
+TEST(CacheStore, OneFileHasOneLockKey) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool case_insensitive;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/c/index.json", "/c/./index.json", false, true},
+      {"/c/Index.json", "/c/index.json", false, false},
+      // NTFS: one file, so one lock, or two stores would write one temporary file at once.
+      {"/c/Index.json", "/c/index.json", true, true},
+      {"/C/P/7/DE_NUKE.JSON", "/c/p/7/de_nuke.json", true, true},
+      {"/c/p/1/a.json", "/c/p/2/a.json", true, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(store_lock_key(c.a, c.case_insensitive) == store_lock_key(c.b, c.case_insensitive),
+              c.same)
+        << c.a << " " << c.b << " " << c.case_insensitive;
+  }
 }
 
 TEST(CacheStore, SimultaneousStoresOfOneFileNeverMix) {
@@ -47,7 +67,8 @@ TEST(CacheStore, SimultaneousStoresOfOneFileNeverMix) {
   threads.emplace_back([&] {
     while (writers > 0) {
       std::ifstream in(file, std::ios::binary);
-      const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string seen((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
       if (!seen.empty() && seen != std::string(seen.size(), seen[0])) torn = true;
       if (!seen.empty() && seen.size() != (1u << 20)) torn = true;
     }
@@ -69,7 +90,8 @@ TEST(CacheStore, FailedWriteLeavesTheOldCopy) {
   fs::create_directory(temporary_path(file));  // the temporary file cannot be opened
   EXPECT_FALSE(store_cache_file(file, "[2]"));
   std::ifstream in(file, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "[1]");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "[1]");
   fs::remove_all(root);
 }
 

@@ -114,7 +114,9 @@ struct Fallback {
   bool error;
 };
 
-void PrintTo(const Fallback& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const Fallback& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class WallDataFallback : public WallData, public testing::WithParamInterface<Fallback> {};
 
@@ -141,23 +143,28 @@ TEST_P(WallDataFallback, FallsBackToAnyCachedCopyExceptForBadJson) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, WallDataFallback,
-    testing::Values(
-        Fallback{"NotFoundWithCopy", 404, "", kCachedValue, kCachedValue, false},
-        Fallback{"NotFoundWithoutCopy", 404, "", std::nullopt, "index.json: HTTP 404 Not Found", true},
-        Fallback{"ServerError", 503, "", std::nullopt, "index.json: HTTP 503 Service Unavailable", true},
-        Fallback{"UnknownStatus", 599, "", std::nullopt, "index.json: HTTP 599 <unknown status code>", true},
-        Fallback{"NoContent", 204, "", std::nullopt, "index.json: EOF while parsing a value at line 1 column 1", true},
-        Fallback{"MarkupWithCopy", 200, "<html>\n</html>", kCachedValue,
-                 "index.json: expected value at line 1 column 1", true},
-        Fallback{"RefusedWithCopy", 0, "", kCachedValue, kCachedValue, false},
-        Fallback{"RefusedWithoutCopy", 0, "", std::nullopt, "network: ", true},
-        Fallback{"RefusedWithBrokenCopy", 0, "", std::string("{\"a\":"), "network: ", true}),
+    testing::Values(Fallback{"NotFoundWithCopy", 404, "", kCachedValue, kCachedValue, false},
+                    Fallback{"NotFoundWithoutCopy", 404, "", std::nullopt,
+                             "index.json: HTTP 404 Not Found", true},
+                    Fallback{"ServerError", 503, "", std::nullopt,
+                             "index.json: HTTP 503 Service Unavailable", true},
+                    Fallback{"UnknownStatus", 599, "", std::nullopt,
+                             "index.json: HTTP 599 <unknown status code>", true},
+                    Fallback{"NoContent", 204, "", std::nullopt,
+                             "index.json: EOF while parsing a value at line 1 column 1", true},
+                    Fallback{"MarkupWithCopy", 200, "<html>\n</html>", kCachedValue,
+                             "index.json: expected value at line 1 column 1", true},
+                    Fallback{"RefusedWithCopy", 0, "", kCachedValue, kCachedValue, false},
+                    Fallback{"RefusedWithoutCopy", 0, "", std::nullopt, "network: ", true},
+                    Fallback{"RefusedWithBrokenCopy", 0, "", std::string("{\"a\":"),
+                             "network: ", true}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(WallData, RefusesBadNamesBeforeTouchingAnything) {
   TestSite site;
   serve(site, 200, kSiteValue);
-  for (const std::string name : {"../x.json", "/index.json", "index.JSON", "a b.json", "a:b.json"}) {
+  for (const std::string name :
+       {"../x.json", "/index.json", "index.JSON", "a b.json", "a:b.json"}) {
     auto value = fetch_wall_data(cache_, name, source(site.base()));
     ASSERT_FALSE(value.ok());
     EXPECT_EQ(value.error(), "bad path: " + name);
@@ -195,25 +202,75 @@ TEST_F(WallData, SendsPlainGetWithOwnAgentAndSharesConnections) {
 }
 
 TEST_F(WallData, DeclaredLengthIsCheckedBeforeTheBody) {
-  const std::uint64_t limit = 64ull * 1024 * 1024;
-  for (const std::uint64_t declared : {limit, limit + 1}) {
-    // Declares the length, sends a few bytes and hangs up.
-    RawSite site("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(declared) +
-                     "\r\n\r\n[1,2,3]",
-                 0ms);
+  const std::string limit = std::to_string(64ull * 1024 * 1024);
+  struct Case {
+    std::string declared;
+    std::string error;  // a prefix for "network: "
+  };
+  // Each declares its length, sends a few bytes and hangs up.
+  const Case cases[] = {
+      {limit, "network: "},
+      {std::to_string(64ull * 1024 * 1024 + 1), "big.json: too large"},
+      {"9223372036854775808", "big.json: too large"},
+      {"999999999999999999999999999999", "big.json: too large"},
+      {"7x", "network: "},
+  };
+  for (const Case& c : cases) {
+    RawSite site("HTTP/1.1 200 OK\r\nContent-Length: " + c.declared + "\r\n\r\n[1,2,3]", 0ms);
     auto value = fetch_wall_data(cache_, "big.json", source(site.base()));
-    ASSERT_FALSE(value.ok());
-    if (declared == limit) {
-      EXPECT_EQ(value.error().substr(0, 9), "network: ") << value.error();
-    } else {
-      EXPECT_EQ(value.error(), "big.json: too large");
-    }
+    ASSERT_FALSE(value.ok()) << c.declared << ": " << *value;
+    EXPECT_EQ(value.error().substr(0, c.error.size()), c.error) << c.declared;
   }
   cache("big.json", kCachedValue, 30 * 24h);
-  RawSite site("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(limit + 1) + "\r\n\r\n", 0ms);
+  RawSite site("HTTP/1.1 200 OK\r\nContent-Length: 999999999999999999999999999999\r\n\r\n[1]", 0ms);
   auto value = fetch_wall_data(cache_, "big.json", source(site.base()));
   ASSERT_TRUE(value.ok()) << value.error();
   EXPECT_EQ(*value, kCachedValue);
+}
+
+TEST_F(WallData, OnlyTheFiveRedirectsAreFollowedAndOnlyTenTimes) {
+  struct Case {
+    int status;
+    std::string location;  // "" sends an empty Location
+    std::string expected;  // a value, or the error
+  };
+  const Case cases[] = {
+      {301, "/ok", "[1]"},
+      {302, "/ok", "[1]"},
+      {303, "/ok", "[1]"},
+      {307, "/ok", "[1]"},
+      {308, "/ok", "[1]"},
+      {301, "", "r.json: HTTP 301 Moved Permanently"},
+      {302, "ftp://127.0.0.1/ok", "r.json: HTTP 302 Found"},
+      {300, "/ok", "r.json: HTTP 300 Multiple Choices"},
+      {304, "/ok", "r.json: HTTP 304 Not Modified"},
+      {305, "/ok", "r.json: HTTP 305 Use Proxy"},
+      {302, "/hop/9", "[1]"},
+      {302, "/hop/10",
+       "network: Number of redirects hit maximum amount: Maximum (10) redirects followed"},
+  };
+  std::atomic<const Case*> row{nullptr};
+  TestSite site;
+  site.answer([&row](const httplib::Request& request, httplib::Response& response) {
+    const Case& c = *row.load();
+    if (request.path == "/wall/data/r.json") {
+      response.status = c.status;
+      response.set_header("Location", c.location);
+    } else if (request.path.starts_with("/hop/")) {
+      // "/hop/<n>" redirects n more times before "/ok", so "/hop/9" makes ten in all.
+      const int left = std::stoi(request.path.substr(5)) - 1;
+      response.status = 302;
+      response.set_header("Location", left == 0 ? "/ok" : "/hop/" + std::to_string(left));
+    } else {
+      response.set_content("[1]", "application/json");
+    }
+  });
+  for (const Case& c : cases) {
+    row = &c;
+    fs::remove_all(cache_);  // no earlier row's copy to serve
+    auto value = fetch_wall_data(cache_, "r.json", source(site.base()));
+    EXPECT_EQ(value.ok() ? *value : value.error(), c.expected) << c.status << " " << c.location;
+  }
 }
 
 TEST_F(WallData, BodyOfUndeclaredLengthIsReadWhole) {
@@ -233,7 +290,8 @@ TEST_F(WallData, StalledAnswersEndAtTheLimits) {
   };
   for (const Stall& stall :
        {Stall{"", "network: operation timed out while waiting for the response"},
-        Stall{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[1,", "network: operation timed out while reading the body"}}) {
+        Stall{"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n[1,",
+              "network: operation timed out while reading the body"}}) {
     RawSite site(stall.reply, 1500ms);
     const auto start = std::chrono::steady_clock::now();
     auto value = fetch_wall_data(cache_, "slow.json", source(site.base()));
@@ -282,20 +340,24 @@ TEST_F(WallData, StoresTheBodyAsReceived) {
   EXPECT_FALSE(fs::exists(cache_ / ".json.json.part"));
 }
 
-TEST_F(WallData, ConcurrentRequestsForOneMissingFileBothGetIt) {
+TEST_F(WallData, ConcurrentRequestsForOneMissingFileEachGetTheirOwnAndTheCopyIsOneWhole) {
   TestSite site;
-  std::string body = "[";
-  for (int i = 0; i < 100'000; ++i) body += "{\"k\":" + std::to_string(i) + "},";
-  body += "0]";
+  // Same length, different bytes: a mixed copy would hold parts of both.
+  std::string bodies[2];
+  for (int b = 0; b < 2; ++b) {
+    bodies[b] = "[";
+    for (int i = 0; i < 100'000; ++i) bodies[b] += "{\"k\":" + std::to_string(b) + "},";
+    bodies[b] += "0]";
+  }
   std::mutex mutex;
   std::condition_variable both_arrived;
   int arrived = 0;
   site.answer([&](const httplib::Request&, httplib::Response& response) {
     std::unique_lock lock(mutex);
-    ++arrived;
+    const int mine = arrived++;
     both_arrived.notify_all();
     both_arrived.wait_for(lock, 900ms, [&] { return arrived >= 2; });
-    response.set_content(body, "application/json");
+    response.set_content(bodies[mine % 2], "application/json");
   });
   Result<std::string> first = fail("not run"), second = fail("not run");
   std::thread a([&] { first = fetch_wall_data(cache_, "p/1/m.json", source(site.base())); });
@@ -304,10 +366,13 @@ TEST_F(WallData, ConcurrentRequestsForOneMissingFileBothGetIt) {
   b.join();
   ASSERT_TRUE(first.ok()) << first.error();
   ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_EQ(*first, body);
-  EXPECT_EQ(*second, body);
+  EXPECT_NE(*first, *second);
+  for (const std::string* got : {&*first, &*second}) {
+    EXPECT_TRUE(*got == bodies[0] || *got == bodies[1]);
+  }
   EXPECT_EQ(site.requests().size(), 2u);
-  EXPECT_EQ(read_file(cache_ / "p/1/m.json"), body);
+  const std::string copy = read_file(cache_ / "p/1/m.json");
+  EXPECT_TRUE(copy == bodies[0] || copy == bodies[1]) << copy.substr(0, 40);
 }
 
 }  // namespace

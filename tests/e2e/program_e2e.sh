@@ -82,10 +82,14 @@ sleep 3
 import -window root "$SHOTS/program-first-start.png" && echo "     screenshot: $SHOTS/program-first-start.png"
 check "first start: config.json is not written" "absent" "$([ -e "$CONFIG" ] && echo present || echo absent)"
 
-# A second start hands over and ends with 0, without a second tray item.
-(cd /tmp && timeout 20 "$PROGRAM" --autostart >"$WORK/second.out" 2>&1)
+# A second start hands over and ends with 0, without a second tray item. Its launcher's start-up
+# id (with the time of the user's action) goes to the settings window it brings forward.
+TOKEN="e2e-second-start_TIME$(python3 -c 'import time; print(int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000) & 0xffffffff)')"
+(cd /tmp && DESKTOP_STARTUP_ID="$TOKEN" timeout 20 "$PROGRAM" --autostart >"$WORK/second.out" 2>&1)
 check "a second start ends with exit code 0" 0 $?
 check "still one tray item after the second start" 1 "$(tray_items | wc -l)"
+check "the second start's start-up id reaches the settings window" "_NET_STARTUP_ID(UTF8_STRING) = \"$TOKEN\"" \
+  "$(xprop -id "$(settings_window)" _NET_STARTUP_ID)"
 
 # Closing the last window (the settings window, no wallpaper yet) leaves the program in the tray.
 python3 "$E2E_DIR/close_window.py" "$(settings_window)"

@@ -1,52 +1,342 @@
 #include "shell/gtk/single_instance.hpp"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <mutex>
 
 namespace vantello {
 namespace {
 
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr auto kDeadline = 20s;  // generous: only a broken guard ever waits this long
+const std::string kIdentifier = "app.test.guard";
+
+struct TempFolder {
+  TempFolder() {
+    std::string pattern = (fs::temp_directory_path() / "guard-XXXXXX").string();
+    path = ::mkdtemp(pattern.data());  // mode 0700, like a runtime folder
+  }
+  ~TempFolder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+// Hand-overs as a first copy receives them, on the guard's reader threads.
+class Received {
+ public:
+  HandOverSink sink() {
+    return [this](std::shared_ptr<HandOver> hand_over) {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(hand_over));
+      arrived_.notify_all();
+    };
+  }
+  std::shared_ptr<HandOver> next() {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, kDeadline, [&] { return !queue_.empty(); })) return nullptr;
+    auto first = queue_.front();
+    queue_.pop_front();
+    return first;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::deque<std::shared_ptr<HandOver>> queue_;
+};
+
+bool readable(int fd, std::chrono::milliseconds wait) {
+  pollfd one{fd, POLLIN, 0};
+  return ::poll(&one, 1, static_cast<int>(wait.count())) == 1;
+}
+
+int unix_socket_at(const fs::path& file, bool listen) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, file.c_str());
+  const auto* raw = reinterpret_cast<const sockaddr*>(&address);
+  const bool ok = listen ? ::bind(fd, raw, sizeof address) == 0 && ::listen(fd, 4) == 0
+                         : ::connect(fd, raw, sizeof address) == 0;
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Everything a peer sent until it closed, or nothing when it stayed open past the deadline.
+std::optional<std::string> read_until_closed(int fd) {
+  std::string bytes;
+  char buffer[256];
+  while (readable(fd, kDeadline)) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
+}
+
 TEST(SingleInstance, MessageRoundTrip) {
-  const SecondStart start{{"--autostart", "", std::string("a\0b", 3)}, "/home/u"};
+  const SecondStart start{
+      {"--autostart", "", std::string("a\0b", 3)}, "/home/u", "launcher-1_TIME42"};
   auto decoded = decode_second_start(encode_second_start(start));
   ASSERT_TRUE(decoded.has_value());
   EXPECT_EQ(decoded->args, start.args);
   EXPECT_EQ(decoded->working_dir, start.working_dir);
+  EXPECT_EQ(decoded->activation_token, start.activation_token);
 }
 
 TEST(SingleInstance, RefusesDamagedMessages) {
-  const std::string good = encode_second_start({{"x"}, "/"});
+  const std::string good = encode_second_start({{"x"}, "/", ""});
   const std::string cases[] = {
       "",
       good.substr(0, good.size() - 1),
       good + "!",
-      std::string("\x04\0\0\0\0\0\0\0", 8),  // no strings at all
-      std::string("\x08\0\0\0\x01\0\0\0\xff\xff\xff\x7f", 12),
+      std::string("\x04\0\0\0\0\0\0\0", 8),                     // no strings at all
+      std::string("\x08\0\0\0\x01\0\0\0\0\0\0\0", 12),          // a folder but no token
+      std::string("\x08\0\0\0\x02\0\0\0\xff\xff\xff\x7f", 12),  // a length past the end
   };
   for (const auto& bytes : cases) EXPECT_FALSE(decode_second_start(bytes).has_value());
 }
 
-TEST(SingleInstance, SecondCopyHandsOverToTheFirst) {
-  const std::string identifier = "vantello-test-" + std::to_string(getpid());
-  auto first = SingleInstance::acquire(identifier, {{}, "/"});
-  ASSERT_TRUE(first.ok()) << first.error();
-  ASSERT_TRUE(first->has_value());
+TEST(SingleInstance, StartupIdTime) {
+  const std::pair<std::string_view, std::optional<std::uint32_t>> cases[] = {
+      {"xfce4-panel/1234-0-host_TIME81234567", 81234567u},
+      {"_TIME4294967295", 4294967295u},
+      {"_TIME4294967296", std::nullopt},  // past 32 bits
+      {"_TIME0", std::nullopt},           // "now" is no user action
+      {"_TIME", std::nullopt},
+      {"_TIME12a", std::nullopt},
+      {"wayland-activation-token", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [id, time] : cases) EXPECT_EQ(startup_id_time(id), time) << id;
+}
 
-  auto received = std::async(std::launch::async, [&] { return (*first)->accept_one(); });
-  auto second = SingleInstance::acquire(identifier, {{"--autostart"}, "/tmp"});
-  ASSERT_TRUE(second.ok()) << second.error();
-  EXPECT_FALSE(second->has_value()) << "the second copy must hand over, not take the name";
-  auto start = received.get();
-  ASSERT_TRUE(start.has_value());
-  EXPECT_EQ(start->args, std::vector<std::string>{"--autostart"});
-  EXPECT_EQ(start->working_dir, "/tmp");
+TEST(SingleInstance, PrivateFolderIsOneNobodyElseCanEnter) {
+  const uid_t me = ::getuid();
+  const std::string fallback = "tmp/" + kIdentifier + "-" + std::to_string(me);
+  enum class Chosen { runtime, fallback, none };
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& root)> prepare;
+    bool has_runtime_dir;
+    Chosen chosen;
+  };
+  const Case cases[] = {
+      {"a private runtime folder",
+       [](const fs::path& root) { fs::create_directory(root / "run", root); }, true,
+       Chosen::runtime},
+      {"a runtime folder others may enter",
+       [](const fs::path& root) {
+         fs::create_directory(root / "run");
+         ::chmod((root / "run").c_str(), 0755);
+       },
+       true, Chosen::fallback},
+      {"no runtime folder", [](const fs::path&) {}, false, Chosen::fallback},
+      {"a fallback someone opened to others",
+       [&](const fs::path& root) {
+         fs::create_directory(root / fallback);
+         ::chmod((root / fallback).c_str(), 0777);
+       },
+       false, Chosen::none},
+      {"a fallback that is a link",
+       [&](const fs::path& root) {
+         fs::create_directory(root / "elsewhere", root);
+         fs::create_directory_symlink(root / "elsewhere", root / fallback);
+       },
+       false, Chosen::none},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempFolder root;
+    fs::create_directory(root.path / "tmp");
+    tc.prepare(root.path);
+    const std::string runtime = (root.path / "run").string();
+    auto chosen = private_folder(tc.has_runtime_dir ? runtime.c_str() : nullptr, me, kIdentifier,
+                                 root.path / "tmp");
+    if (tc.chosen == Chosen::none) {
+      EXPECT_FALSE(chosen.has_value());
+      continue;
+    }
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(*chosen, tc.chosen == Chosen::runtime ? root.path / "run" : root.path / fallback);
+    struct stat info {};
+    ASSERT_EQ(::lstat(chosen->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+  }
+}
 
+// Whatever holds the name, a starting copy either hands over to a verified copy of its own user
+// or takes the name itself; anyone else hears nothing from it.
+TEST(SingleInstance, StartingCopyAgainstWhateverHoldsTheName) {
+  const uid_t me = ::getuid();
+  struct Case {
+    const char* name;
+    bool holder_is_other_user;  // the stand-in listens, and the copies play another user
+    std::function<int(const fs::path& socket_file)> hold;  // an fd to keep open, or -1
+    bool handed_over;
+  };
+  const Case cases[] = {
+      {"nothing", false, [](const fs::path&) { return -1; }, false},
+      {"a socket file nobody listens on", false,
+       [](const fs::path& file) {
+         ::close(unix_socket_at(file, true));
+         return -1;
+       },
+       false},
+      {"a plain file in the way", false,
+       [](const fs::path& file) {
+         std::ofstream(file) << "x";
+         return -1;
+       },
+       false},
+      {"a listener of another user", true,
+       [](const fs::path& file) { return unix_socket_at(file, true); }, false},
+      {"a first copy of this user", false,
+       [](const fs::path& file) { return unix_socket_at(file, true); }, true},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempFolder folder;
+    const GuardPlace place{folder.path, tc.holder_is_other_user ? me + 1 : me};
+    const int holder = tc.hold(guard_socket_path(place, kIdentifier));
+    auto copy = SingleInstance::acquire(place, kIdentifier, {{"--secret"}, "/home/u", ""}, 50ms);
+    ASSERT_TRUE(copy.ok()) << copy.error();
+    EXPECT_EQ(!copy->has_value(), tc.handed_over);
+    if (holder >= 0) {
+      const int heard = ::accept(holder, nullptr, nullptr);
+      ASSERT_GE(heard, 0);
+      auto bytes = read_until_closed(heard);
+      ASSERT_TRUE(bytes.has_value());
+      if (tc.handed_over) {
+        EXPECT_EQ(decode_second_start(*bytes)->args, std::vector<std::string>{"--secret"});
+      } else {
+        EXPECT_EQ(*bytes, "") << "another user's listener must learn nothing";
+      }
+      ::close(heard);
+      ::close(holder);
+    }
+    if (tc.handed_over) continue;
+
+    // The name is now really held: a connection to it reaches this copy.
+    const int probe = unix_socket_at(guard_socket_path(place, kIdentifier), false);
+    ASSERT_GE(probe, 0);
+    EXPECT_TRUE(readable((*copy)->listening_socket(), kDeadline));
+    ::close(probe);
+  }
+}
+
+// A first copy that answers late (its main thread busy) or never still gets the start exactly
+// once, and the second copy ends as handed over.
+TEST(SingleInstance, BusyFirstCopyGetsOneHandOver) {
+  struct Case {
+    const char* name;
+    bool answers_within_the_wait;
+  };
+  for (const auto& tc : {Case{"answers in time", true}, Case{"answers after the wait", false}}) {
+    SCOPED_TRACE(tc.name);
+    TempFolder folder;
+    const GuardPlace place{folder.path, ::getuid()};
+    auto first = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+    ASSERT_TRUE(first.ok() && first->has_value());
+    const auto reply_wait = tc.answers_within_the_wait ? SingleInstance::kReplyWait : 300ms;
+    auto second = std::async(std::launch::async, [&] {
+      return SingleInstance::acquire(place, kIdentifier, {{"--autostart"}, "/tmp", "id_TIME7"},
+                                     reply_wait);
+    });
+
+    ASSERT_TRUE(readable((*first)->listening_socket(), kDeadline));
+    Received received;
+    (*first)->accept_one(received.sink());
+    auto hand_over = received.next();
+    ASSERT_NE(hand_over, nullptr);
+    EXPECT_EQ(hand_over->start().args, std::vector<std::string>{"--autostart"});
+    EXPECT_EQ(hand_over->start().working_dir, "/tmp");
+    EXPECT_EQ(hand_over->start().activation_token, "id_TIME7");
+    if (tc.answers_within_the_wait) hand_over->confirm();
+
+    ASSERT_EQ(second.wait_for(kDeadline), std::future_status::ready);
+    auto result = second.get();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_FALSE(result->has_value());
+    EXPECT_FALSE(readable((*first)->listening_socket(), 0ms)) << "the start was sent again";
+  }
+}
+
+// The first copy reads off its caller's thread: a connection that says nothing for now neither
+// holds it nor keeps the next second copy out, and still counts when it speaks up later.
+TEST(SingleInstance, SilentConnectionDoesNotHoldTheFirstCopy) {
+  TempFolder folder;
+  const GuardPlace place{folder.path, ::getuid()};
+  auto first = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+  ASSERT_TRUE(first.ok() && first->has_value());
+  Received received;
+
+  const int silent = unix_socket_at(guard_socket_path(place, kIdentifier), false);
+  ASSERT_GE(silent, 0);
+  auto accepted = std::async(std::launch::async, [&] { (*first)->accept_one(received.sink()); });
+  ASSERT_EQ(accepted.wait_for(kDeadline), std::future_status::ready);
+
+  auto second = SingleInstance::acquire(place, kIdentifier, {{"--second"}, "/", ""}, 50ms);
+  ASSERT_TRUE(second.ok() && !second->has_value());
+  (*first)->accept_one(received.sink());
+  auto hand_over = received.next();
+  ASSERT_NE(hand_over, nullptr);
+  EXPECT_EQ(hand_over->start().args, std::vector<std::string>{"--second"});
+
+  const std::string late = encode_second_start({{"--late"}, "/", ""});
+  ASSERT_EQ(::send(silent, late.data(), late.size(), MSG_NOSIGNAL), ssize_t(late.size()));
+  ::shutdown(silent, SHUT_WR);
+  auto late_hand_over = received.next();
+  ASSERT_NE(late_hand_over, nullptr);
+  EXPECT_EQ(late_hand_over->start().args, std::vector<std::string>{"--late"});
+  ::close(silent);
+}
+
+// A first copy takes starts only from its own user; another user's client is cut off unanswered.
+TEST(SingleInstance, FirstCopyIgnoresAnotherUsersClient) {
+  TempFolder folder;
+  const GuardPlace place{folder.path, ::getuid() + 1};
+  auto first = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+  ASSERT_TRUE(first.ok() && first->has_value());
+  const int client = unix_socket_at(guard_socket_path(place, kIdentifier), false);
+  ASSERT_GE(client, 0);
+  const std::string message = encode_second_start({{"--steer"}, "/", ""});
+  ASSERT_EQ(::send(client, message.data(), message.size(), MSG_NOSIGNAL), ssize_t(message.size()));
+  ::shutdown(client, SHUT_WR);
+
+  Received received;
+  (*first)->accept_one(received.sink());
+  auto answer = read_until_closed(client);
+  ASSERT_TRUE(answer.has_value()) << "the connection was left open";
+  EXPECT_EQ(*answer, "");
+  ::close(client);
+}
+
+TEST(SingleInstance, ReleasedNameIsFreeForTheNextCopy) {
+  TempFolder folder;
+  const GuardPlace place{folder.path, ::getuid()};
+  auto first = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+  ASSERT_TRUE(first.ok() && first->has_value());
   (*first)->release();
-  auto third = SingleInstance::acquire(identifier, {{}, "/"});
-  ASSERT_TRUE(third.ok()) << third.error();
-  EXPECT_TRUE(third->has_value()) << "a released name is free for the next copy";
+  EXPECT_FALSE(fs::exists(guard_socket_path(place, kIdentifier)));
+  auto next = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+  ASSERT_TRUE(next.ok()) << next.error();
+  EXPECT_TRUE(next->has_value());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <set>
 #include <mutex>
 
+#include "shell/gtk/activation.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/page_messages.hpp"
 #include "shell/gtk/page_responder.hpp"
@@ -98,7 +99,7 @@ class GtkShell final : public Shell {
   Status focus_window(std::string_view label) override {
     WebWindow* entry = find(label);
     if (entry == nullptr) return fail("no window labelled " + std::string(label));
-    gtk_window_present(GTK_WINDOW(entry->window));
+    present_for_activation(GTK_WINDOW(entry->window), activation_token_);
     gtk_widget_grab_focus(GTK_WIDGET(entry->view));
     return Done{};
   }
@@ -228,16 +229,26 @@ class GtkShell final : public Shell {
   }
 
   void watch_second_starts() {
+    if (guard_.listening_socket() < 0) return;  // running unguarded
     g_unix_fd_add(
         guard_.listening_socket(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
           auto* shell = static_cast<GtkShell*>(data);
-          if (auto start = shell->guard_.accept_one(); start && shell->callbacks_.second_start) {
-            shell->callbacks_.second_start(start->args, start->working_dir);
-          }
+          // The connection is read off the main thread; only a complete start comes back here.
+          shell->guard_.accept_one([shell, queue = shell->queue_](std::shared_ptr<HandOver> hand_over) {
+            (void)queue->post([shell, hand_over] { shell->take_second_start(*hand_over); });
+          });
           return shell->guard_.listening_socket() >= 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
         },
         this);
+  }
+
+  void take_second_start(HandOver& hand_over) {
+    const SecondStart& start = hand_over.start();
+    activation_token_ = start.activation_token;
+    if (callbacks_.second_start) callbacks_.second_start(start.args, start.working_dir);
+    activation_token_.clear();
+    hand_over.confirm();
   }
 
   void make_web_context();
@@ -278,6 +289,9 @@ class GtkShell final : public Shell {
   std::string origin_;
   std::shared_ptr<MainQueue> queue_;
   SingleInstance guard_;
+  // The second copy's token while its start is being taken, so the window it brings up may come
+  // to the front.
+  std::string activation_token_;
   WebKitWebContext* web_context_ = nullptr;
   GdkPixbuf* window_icon_ = nullptr;
   std::map<std::string, std::unique_ptr<WebWindow>> windows_;
@@ -439,7 +453,7 @@ Status GtkShell::build_window(const WindowDescription& d) {
   webkit_web_view_load_uri(raw->view, address.c_str());
   gtk_widget_show(GTK_WIDGET(raw->view));
   if (d.visible) {
-    if (d.focused) gtk_window_present(window);
+    if (d.focused) present_for_activation(window, activation_token_);
     else gtk_widget_show(GTK_WIDGET(window));
     if (d.focused) gtk_widget_grab_focus(GTK_WIDGET(raw->view));
   } else {

@@ -1,20 +1,29 @@
 #include "shell/gtk/single_instance.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace vantello {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxMessage = 1 << 20;
+constexpr int kAttempts = 20;
 
 void put_u32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
@@ -28,54 +37,142 @@ bool get_u32(std::string_view& in, std::uint32_t& v) {
   return true;
 }
 
-sockaddr_un address_for(const std::string& identifier, socklen_t& length) {
+std::string failure(const char* what, int error) {
+  return std::string("single-instance ") + what + ": " + std::strerror(error);
+}
+
+sockaddr_un address_of(const std::filesystem::path& file, socklen_t& length) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string name = identifier + "-" + std::to_string(getuid());
-  const std::size_t n = std::min(name.size(), sizeof(address.sun_path) - 1);
-  std::memcpy(address.sun_path + 1, name.data(), n);  // sun_path[0] stays 0: the abstract namespace
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + n);
+  const std::string& name = file.native();
+  std::memcpy(address.sun_path, name.data(), name.size());  // the caller checked the length
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
   return address;
 }
 
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+bool fits_socket_address(const std::filesystem::path& file) {
+  return file.native().size() < sizeof(sockaddr_un::sun_path);
+}
+
+bool peer_is(int fd, uid_t owner) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == owner;
+}
+
+// Polls `fd` until `events` or the deadline; false when the time ran out or the poll failed.
+bool wait_for(int fd, short events, Clock::time_point deadline) {
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd one{fd, events, 0};
+    const int n = ::poll(&one, 1, static_cast<int>(left.count()));
     if (n < 0 && errno == EINTR) continue;
+    return n > 0;
+  }
+}
+
+bool write_all(int fd, std::string_view bytes, Clock::time_point deadline) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!wait_for(fd, POLLOUT, deadline)) return false;
+      continue;
+    }
     if (n <= 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
 }
 
-void set_timeouts(int fd) {
-  timeval timeout{2, 0};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+// Everything the peer sends until it stops writing; nothing when it takes too long or too much.
+std::optional<std::string> read_to_end(int fd, Clock::time_point deadline) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return bytes;
+    if (n > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+      if (bytes.size() > kMaxMessage + 4) return std::nullopt;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return std::nullopt;
+    if (!wait_for(fd, POLLIN, deadline)) return std::nullopt;
+  }
 }
 
-// Hands the start over; true once the first copy has confirmed it.
-bool hand_over(const sockaddr_un& address, socklen_t length, const SecondStart& start) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  set_timeouts(fd);
-  bool confirmed = false;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0 &&
-      write_all(fd, encode_second_start(start))) {
-    ::shutdown(fd, SHUT_WR);
-    char ack = 0;
-    confirmed = ::recv(fd, &ack, 1, 0) == 1;
+// Held while a copy decides between taking the name and handing over, so two copies that start
+// together cannot both clear away a dead socket file and both take the name.
+class DecisionLock {
+ public:
+  explicit DecisionLock(const std::filesystem::path& file)
+      : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        error_ = errno;
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+    }
   }
+  ~DecisionLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing drops the lock
+  }
+  DecisionLock(const DecisionLock&) = delete;
+  DecisionLock& operator=(const DecisionLock&) = delete;
+  bool held() const { return fd_ >= 0; }
+  int error() const { return error_; }
+
+ private:
+  int fd_;
+  int error_ = 0;
+};
+
+struct Connected {
+  int fd = -1;
+  int error = 0;
+};
+
+Connected connect_to(const std::filesystem::path& file) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return {-1, errno};
+  // A first copy whose backlog is full makes connect wait; not for ever.
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  socklen_t length = 0;
+  const sockaddr_un address = address_of(file, length);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return {fd, 0};
+  const int error = errno;
   ::close(fd);
-  return confirmed;
+  return {-1, error};
+}
+
+std::optional<std::uint64_t> inode_of(const std::filesystem::path& file) {
+  struct stat info {};
+  if (::lstat(file.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(info.st_ino);
+}
+
+bool is_private_folder(const std::filesystem::path& folder, uid_t owner) {
+  struct stat info {};
+  return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == owner &&
+         (info.st_mode & 077) == 0;
 }
 
 }  // namespace
 
 std::string encode_second_start(const SecondStart& start) {
   std::string body;
-  put_u32(body, static_cast<std::uint32_t>(start.args.size() + 1));
-  for (const std::string* text : {&start.working_dir}) {
+  put_u32(body, static_cast<std::uint32_t>(start.args.size() + 2));
+  for (const std::string* text : {&start.working_dir, &start.activation_token}) {
     put_u32(body, static_cast<std::uint32_t>(text->size()));
     body += *text;
   }
@@ -91,79 +188,185 @@ std::string encode_second_start(const SecondStart& start) {
 std::optional<SecondStart> decode_second_start(std::string_view bytes) {
   std::uint32_t size = 0, count = 0;
   if (!get_u32(bytes, size) || size != bytes.size() || size > kMaxMessage) return std::nullopt;
-  if (!get_u32(bytes, count) || count == 0 || count > bytes.size() / 4) return std::nullopt;
+  if (!get_u32(bytes, count) || count < 2 || count > bytes.size() / 4) return std::nullopt;
   SecondStart start;
   for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t length = 0;
     if (!get_u32(bytes, length) || length > bytes.size()) return std::nullopt;
     std::string text(bytes.substr(0, length));
     bytes.remove_prefix(length);
-    if (i == 0) start.working_dir = std::move(text);
-    else start.args.push_back(std::move(text));
+    if (i == 0)
+      start.working_dir = std::move(text);
+    else if (i == 1)
+      start.activation_token = std::move(text);
+    else
+      start.args.push_back(std::move(text));
   }
   if (!bytes.empty()) return std::nullopt;
   return start;
 }
 
-Result<std::optional<SingleInstance>> SingleInstance::acquire(const std::string& identifier,
-                                                              const SecondStart& start) {
-  socklen_t length = 0;
-  const sockaddr_un address = address_for(identifier, length);
-  // A first copy that is just ending may refuse the hand-over and free the name: try again.
-  for (int attempt = 0; attempt < 20; ++attempt) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return fail(std::string("single-instance socket: ") + std::strerror(errno));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-      if (::listen(fd, 8) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return fail(std::string("single-instance listen: ") + std::strerror(error));
-      }
-      return std::optional<SingleInstance>(SingleInstance(fd));
-    }
-    const int error = errno;
-    ::close(fd);
-    if (error != EADDRINUSE) return fail(std::string("single-instance bind: ") + std::strerror(error));
-    if (hand_over(address, length, start)) return std::optional<SingleInstance>();
-    ::usleep(50'000);
+std::optional<std::uint32_t> startup_id_time(std::string_view id) {
+  const std::size_t at = id.rfind("_TIME");
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view digits = id.substr(at + 5);
+  if (digits.empty() || digits.size() > 10) return std::nullopt;
+  std::uint64_t time = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    time = time * 10 + std::uint64_t(c - '0');
   }
-  return fail("single-instance: another copy holds the name but does not answer");
+  // X server time is 32 bits; 0 means "now", which is no user action at all.
+  if (time == 0 || time > 0xffffffffu) return std::nullopt;
+  return static_cast<std::uint32_t>(time);
 }
 
-SingleInstance::SingleInstance(SingleInstance&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+std::optional<std::filesystem::path> private_folder(const char* runtime_dir, uid_t owner,
+                                                    const std::string& identifier,
+                                                    const std::filesystem::path& fallback_root) {
+  const GuardPlace probe{runtime_dir ? std::filesystem::path(runtime_dir) : "", owner};
+  if (runtime_dir != nullptr && probe.folder.is_absolute() &&
+      is_private_folder(probe.folder, owner) &&
+      fits_socket_address(guard_socket_path(probe, identifier))) {
+    return probe.folder;
+  }
+  // Without a runtime folder: a folder of our own, which must be ours and closed to others even
+  // when someone else made it first.
+  const auto own = fallback_root / (identifier + "-" + std::to_string(owner));
+  if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
+  if (!is_private_folder(own, owner)) return std::nullopt;
+  if (!fits_socket_address(guard_socket_path({own, owner}, identifier))) return std::nullopt;
+  return own;
+}
 
-SingleInstance::~SingleInstance() { release(); }
+std::filesystem::path guard_socket_path(const GuardPlace& place, const std::string& identifier) {
+  return place.folder / (identifier + ".socket");
+}
+
+HandOver::~HandOver() {
+  ::close(fd_);
+}
+
+void HandOver::confirm() {
+  (void)::send(fd_, "1", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+Result<std::optional<SingleInstance>> SingleInstance::acquire(
+    const GuardPlace& place, const std::string& identifier, const SecondStart& start,
+    std::chrono::milliseconds reply_wait) {
+  const auto socket_file = guard_socket_path(place, identifier);
+  if (!fits_socket_address(socket_file))
+    return fail("single-instance: the socket path is too long");
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    int verified = -1;
+    {
+      DecisionLock lock(place.folder / (identifier + ".lock"));
+      if (!lock.held()) return fail(failure("lock", lock.error()));
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (fd < 0) return fail(failure("socket", errno));
+      socklen_t length = 0;
+      const sockaddr_un address = address_of(socket_file, length);
+      if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+        if (::listen(fd, 16) != 0) {
+          const int error = errno;
+          ::close(fd);
+          ::unlink(socket_file.c_str());
+          return fail(failure("listen", error));
+        }
+        return std::optional<SingleInstance>(SingleInstance(fd, place.owner, socket_file));
+      }
+      const int bind_error = errno;
+      ::close(fd);
+      if (bind_error != EADDRINUSE) return fail(failure("bind", bind_error));
+
+      const Connected peer = connect_to(socket_file);
+      if (peer.fd >= 0 && peer_is(peer.fd, place.owner)) {
+        verified = peer.fd;
+      } else if (peer.fd >= 0 || peer.error == ECONNREFUSED || peer.error == ENOENT) {
+        // A dead socket file, something else in its place, or a listener that is not one of our
+        // copies: it is told nothing, and the name is taken from it.
+        if (peer.fd >= 0) ::close(peer.fd);
+        if (::unlink(socket_file.c_str()) != 0 && errno != ENOENT)
+          return fail(failure("unlink", errno));
+        continue;
+      } else {
+        return fail(failure("connect", peer.error));
+      }
+    }
+    // Verified: from here on the start belongs to the first copy.
+    const auto deadline = Clock::now() + reply_wait;
+    const bool written = write_all(verified, encode_second_start(start), deadline);
+    if (written) {
+      ::shutdown(verified, SHUT_WR);
+      char answer = 0;
+      if (wait_for(verified, POLLIN, deadline)) (void)::recv(verified, &answer, 1, MSG_DONTWAIT);
+    }
+    ::close(verified);
+    // Written whole, it counts as delivered even without an answer: sending again would
+    // open the settings window twice. Cut short, the first copy went away and never had it.
+    if (written) return std::optional<SingleInstance>();
+  }
+  return fail("single-instance: the name could not be taken nor handed over");
+}
+
+Result<std::optional<SingleInstance>> SingleInstance::acquire(const std::string& identifier,
+                                                              const SecondStart& start) {
+  const uid_t owner = ::getuid();
+  const auto folder = private_folder(std::getenv("XDG_RUNTIME_DIR"), owner, identifier, "/tmp");
+  if (!folder) return std::optional<SingleInstance>(SingleInstance(-1, owner, {}));
+  return acquire(GuardPlace{*folder, owner}, identifier, start);
+}
+
+SingleInstance::SingleInstance(int fd, uid_t owner, std::filesystem::path socket_file)
+    : fd_(fd), owner_(owner), socket_file_(std::move(socket_file)) {
+  if (fd_ >= 0) socket_inode_ = inode_of(socket_file_).value_or(0);
+}
+
+SingleInstance::SingleInstance(SingleInstance&& other) noexcept
+    : fd_(other.fd_),
+      owner_(other.owner_),
+      socket_file_(std::move(other.socket_file_)),
+      socket_inode_(other.socket_inode_) {
+  other.fd_ = -1;
+}
+
+SingleInstance::~SingleInstance() {
+  release();
+}
 
 void SingleInstance::release() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  // Removed while still listening, so it cannot be a later copy's file that goes.
+  if (socket_inode_ != 0 && inode_of(socket_file_) == socket_inode_) ::unlink(socket_file_.c_str());
+  ::close(fd_);
   fd_ = -1;
 }
 
-std::optional<SecondStart> SingleInstance::accept_one() const {
-  if (fd_ < 0) return std::nullopt;
-  const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (connection < 0) return std::nullopt;
-  set_timeouts(connection);
-  // The abstract namespace has no file permissions: only this user's copies are listened to.
-  ucred peer{};
-  socklen_t peer_length = sizeof peer;
-  std::optional<SecondStart> start;
-  if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &peer_length) == 0 &&
-      peer.uid == getuid()) {
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      bytes.append(buffer, static_cast<std::size_t>(n));
-      if (bytes.size() > kMaxMessage + 4) break;
-    }
-    start = decode_second_start(bytes);
-    if (start) write_all(connection, "1");
+void SingleInstance::accept_one(HandOverSink sink) const {
+  if (fd_ < 0) return;
+  const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (connection < 0) return;
+  if (!peer_is(connection, owner_)) {
+    ::close(connection);
+    return;
   }
-  ::close(connection);
-  return start;
+  try {
+    std::thread([connection, sink = std::move(sink)] {
+      const auto bytes = read_to_end(connection, Clock::now() + kReadWait);
+      auto start = bytes ? decode_second_start(*bytes) : std::nullopt;
+      if (!start) {
+        ::close(connection);
+        return;
+      }
+      try {
+        sink(std::make_shared<HandOver>(connection, std::move(*start)));
+      } catch (...) {
+        // The hand-over is dropped with its connection; the second copy ends all the same.
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    ::close(connection);  // no thread to read it: that second copy ends without an answer
+  }
 }
 
 SecondStart this_start() {
@@ -182,6 +385,13 @@ SecondStart this_start() {
   }
   std::error_code error;
   start.working_dir = std::filesystem::current_path(error).string();
+  // This copy ends before the toolkit starts, so the toolkit never reads these for it.
+  for (const char* name : {"DESKTOP_STARTUP_ID", "XDG_ACTIVATION_TOKEN"}) {
+    if (const char* token = std::getenv(name); token != nullptr && *token != '\0') {
+      start.activation_token = token;
+      break;
+    }
+  }
   return start;
 }
 
