@@ -1,8 +1,8 @@
 #include "app/run.hpp"
 
 #include "app/program_context.hpp"
-#include "lib/built_in_context.hpp"
 #include "data/wall_data.hpp"
+#include "lib/built_in_context.hpp"
 #include "lib/run.hpp"
 #include "platform/linux/linux_platform.hpp"
 #include "shell/gtk/gtk_shell.hpp"

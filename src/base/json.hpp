@@ -34,8 +34,10 @@ class Value {
   Value(unsigned i) : v_(static_cast<Unsigned>(i)) {}
   Value(Unsigned i) : v_(i) {}
   Value(Signed i) {
-    if (i >= 0) v_ = static_cast<Unsigned>(i);
-    else v_ = i;
+    if (i >= 0)
+      v_ = static_cast<Unsigned>(i);
+    else
+      v_ = i;
   }
   Value(double d) : v_(d) {}
   Value(const char* s) : v_(std::string(s)) {}

@@ -14,7 +14,9 @@ struct Failure {
 
 template <class E>
 Failure(E) -> Failure<E>;
-inline Failure<std::string> fail(std::string text) { return {std::move(text)}; }
+inline Failure<std::string> fail(std::string text) {
+  return {std::move(text)};
+}
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {

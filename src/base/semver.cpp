@@ -60,7 +60,8 @@ Result<SemVer> parse_semver(std::string_view text) {
   std::string_view rest = text;
   if (auto plus = rest.find('+'); plus != std::string_view::npos) {
     v.build = std::string(rest.substr(plus + 1));
-    if (!valid_identifiers(v.build, false)) return fail("invalid build metadata in " + std::string(text));
+    if (!valid_identifiers(v.build, false))
+      return fail("invalid build metadata in " + std::string(text));
     rest = rest.substr(0, plus);
   }
   if (auto dash = rest.find('-'); dash != std::string_view::npos) {

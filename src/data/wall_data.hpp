@@ -1,7 +1,7 @@
 #pragma once
-// The data job behind the page command `wall_data`: serves a data file from the disk cache while the
-// copy is fresh, else downloads it from the site, stores it and serves it; a failed download falls
-// back to the cached copy whatever its age.
+// The data job behind the page command `wall_data`: serves a data file from the disk cache while
+// the copy is fresh, else downloads it from the site, stores it and serves it; a failed download
+// falls back to the cached copy whatever its age.
 
 #include <chrono>
 #include <filesystem>

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "base/app_context.hpp"
-#include "lib/app_state.hpp"
 #include "base/result.hpp"
+#include "lib/app_state.hpp"
 #include "lib/runtime.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"

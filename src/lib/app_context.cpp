@@ -19,7 +19,8 @@ AppContext build_app_context(std::string_view site, std::string_view update_pubk
   };
 
   auto version = parse_semver(context.config.version);
-  // The version is a constant of this source; failing to parse it is a build fault, not a runtime one.
+  // The version is a constant of this source; failing to parse it is a build fault, not a runtime
+  // one.
   if (!version) std::abort();
   context.package = PackageInfo{
       .name = context.config.product_name,

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "lib/config.hpp"
 #include "base/locked.hpp"
+#include "lib/config.hpp"
 #include "platform/platform.hpp"
 #include "shell/shell.hpp"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/config.hpp"
 #include "base/json.hpp"
 #include "base/result.hpp"
+#include "lib/config.hpp"
 
 namespace vantello {
 

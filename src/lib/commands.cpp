@@ -200,7 +200,8 @@ bool dispatch_command(App& app, CommandRequest& request) {
     } else {
       auto responder = request.responder;
       app.runtime.spawn(rejecting_on_throw(
-          responder, [&app, run = command.run, request = std::move(request)] { run(app, request); }));
+          responder,
+          [&app, run = command.run, request = std::move(request)] { run(app, request); }));
     }
     return true;
   }

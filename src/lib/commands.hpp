@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.hpp"
 #include "lib/app.hpp"
 #include "lib/config.hpp"
-#include "base/json.hpp"
 
 namespace vantello {
 

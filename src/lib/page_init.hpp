@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "lib/config.hpp"
 #include "base/json.hpp"
+#include "lib/config.hpp"
 
 namespace vantello {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/stack_thread.hpp"
 #include "lib/commands.hpp"
 #include "lib/settings_window.hpp"
 #include "lib/setup.hpp"
-#include "base/stack_thread.hpp"
 
 namespace vantello {
 

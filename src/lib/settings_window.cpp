@@ -31,7 +31,8 @@ void show_settings_window(App& app) {
   window.inner_size = {1280, 800};
   window.min_inner_size = LogicalSize{900, 600};
   window.centered = true;
-  // Dropped: opened from the tray or a second start, where nobody waits; the next request tries again.
+  // Dropped: opened from the tray or a second start, where nobody waits; the next request tries
+  // again.
   (void)app.shell.build_window(window);
 }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "lib/app.hpp"
 #include "base/result.hpp"
+#include "lib/app.hpp"
 #include "update/update_http.hpp"
 
 namespace vantello {

@@ -14,7 +14,8 @@ namespace vantello {
 namespace {
 
 const std::filesystem::path bridge_dir = VANTELLO_BRIDGE_DIR;
-const ProgramPages kProgram{.commands = {}, .settings_label = "settings", .wall_label_prefix = "wall-"};
+const ProgramPages kProgram{
+    .commands = {}, .settings_label = "settings", .wall_label_prefix = "wall-"};
 
 std::string read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -40,8 +41,8 @@ TEST(PageBridgeScripts, CommandsTheyNameAreJudgedByTheGrant) {
     for (std::sregex_iterator it(text.begin(), text.end(), command_literal), end; it != end; ++it) {
       std::string command = (*it)[1];
       ++seen;
-      auto verdict = page_grant_allows(kProgram, "settings", "vantello://localhost/en/wall.html", command,
-                                       "vantello://localhost");
+      auto verdict = page_grant_allows(kProgram, "settings", "vantello://localhost/en/wall.html",
+                                       command, "vantello://localhost");
       if (command.starts_with("plugin:event|")) {
         EXPECT_TRUE(verdict.ok()) << command << ": " << verdict.error();
       } else {

@@ -22,8 +22,8 @@ TEST(CommandTable, DispatchAndGrantAgreeForEveryName) {
   std::vector<std::string> names;
   for (const PageCommand& command : page_commands()) names.emplace_back(command.name);
   const std::size_t dispatched_names = names.size();
-  for (const char* near : {"Apply_Wallpaper", "apply_wallpaper ", "wall-data", "open_sites",
-                           "WALL_DATA", ""})
+  for (const char* near :
+       {"Apply_Wallpaper", "apply_wallpaper ", "wall-data", "open_sites", "WALL_DATA", ""})
     names.emplace_back(near);
 
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -42,7 +42,8 @@ TEST(CommandTable, DispatchAndGrantAgreeForEveryName) {
     }
 
     for (const char* label : {"settings", "wall-0", "wall-12", "probe"}) {
-      for (const std::string& page : {origin + "/en/wall.html", std::string("https://elsewhere.test/")}) {
+      for (const std::string& page :
+           {origin + "/en/wall.html", std::string("https://elsewhere.test/")}) {
         EXPECT_EQ(context.page_grant(label, page, name, origin).ok(), dispatched)
             << label << " " << page;
       }

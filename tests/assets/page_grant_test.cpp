@@ -92,7 +92,8 @@ TEST(PageGrant, CoversNinetyTwoDistinctCoreCommands) {
     EXPECT_TRUE(command.starts_with("plugin:") && command.find('|') != std::string_view::npos)
         << command;
     EXPECT_TRUE(
-        page_grant_allows(kProgram, "wall-3", "vantello://localhost/en/wall.html", command, local).ok())
+        page_grant_allows(kProgram, "wall-3", "vantello://localhost/en/wall.html", command, local)
+            .ok())
         << command;
   }
 }

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "base/json.hpp"
 #include "fake_platform.hpp"
 #include "fake_shell.hpp"
 #include "lib/app.hpp"
 #include "lib/built_in_context.hpp"
-#include "base/json.hpp"
 #include "manual_runtime.hpp"
 
 namespace vantello::testing_support {

@@ -6,9 +6,9 @@
 #include <pthread.h>
 #endif
 
+#include "base/stack_thread.hpp"
 #include "harness.hpp"
 #include "lib/setup.hpp"
-#include "base/stack_thread.hpp"
 
 namespace vantello {
 namespace {

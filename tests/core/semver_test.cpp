@@ -40,9 +40,8 @@ TEST(SemVer, PrecedenceIsAscending) {
 }
 
 TEST(SemVer, BuildMetadataBreaksTiesAfterPrecedence) {
-  const char* ordered[] = {"0.3.0-rc.1+z", "0.3.0",     "0.3.0+2",   "0.3.0+02",
-                           "0.3.0+10",     "0.3.0+10.1", "0.3.0+a",  "0.3.0+b",
-                           "0.3.1"};
+  const char* ordered[] = {"0.3.0-rc.1+z", "0.3.0",   "0.3.0+2", "0.3.0+02", "0.3.0+10",
+                           "0.3.0+10.1",   "0.3.0+a", "0.3.0+b", "0.3.1"};
   for (std::size_t i = 0; i + 1 < std::size(ordered); ++i) {
     auto a = parse_semver(ordered[i]).value(), b = parse_semver(ordered[i + 1]).value();
     EXPECT_TRUE(compare_with_build(a, b) < 0) << ordered[i] << " < " << ordered[i + 1];

@@ -53,9 +53,9 @@ struct LoopRun {
 TEST(UpdateLoop, FirstCycleAfter45SecondsThenEvery6HoursAfterEachEnds) {
   LoopRun loop;
   loop.run({CycleResult(false), CycleResult(fail("site down")), CycleResult(false)}, 4);
-  EXPECT_EQ(loop.timeline, (std::vector<std::string>{"sleep 45000", "cycle", "sleep 21600000",
-                                                     "cycle", "sleep 21600000", "cycle",
-                                                     "sleep 21600000"}));
+  EXPECT_EQ(loop.timeline,
+            (std::vector<std::string>{"sleep 45000", "cycle", "sleep 21600000", "cycle",
+                                      "sleep 21600000", "cycle", "sleep 21600000"}));
 }
 
 TEST(UpdateLoop, AnInstalledUpdateRestartsAndEndsTheCycles) {

@@ -11,7 +11,8 @@ namespace vantello {
 
 // The entry's whole text: runs `executable` with the single argument "--autostart". Fails for a
 // path that a desktop entry cannot carry (a line break or a NUL).
-Result<std::string> autostart_entry_text(std::string_view name, const std::filesystem::path& executable);
+Result<std::string> autostart_entry_text(std::string_view name,
+                                         const std::filesystem::path& executable);
 
 // One Exec argument quoted by the desktop entry rules, then escaped as a string value.
 std::string quote_exec_argument(std::string_view argument);

@@ -146,7 +146,8 @@ Status page_grant_allows(const ProgramPages& program, std::string_view window_la
                          std::string_view page_origin, std::string_view command,
                          std::string_view local_origin) {
   const std::string name(command);
-  if (std::find(program.commands.begin(), program.commands.end(), command) != program.commands.end())
+  if (std::find(program.commands.begin(), program.commands.end(), command) !=
+      program.commands.end())
     return Done{};
   for (const auto& family : withheld_families) {
     if (command.starts_with(family.prefix))
