@@ -178,7 +178,9 @@ async function choose(sid, map, keepUrl) {
   deck = [];
   history = [];
   cur = null;
-  fill(layers.hist, []);
+  head = 0;
+  holdUntil = 0;
+  dropRounds();
   await nextRound();
   if (!keepUrl && mine === choice) updateUrl();
 }
@@ -283,6 +285,17 @@ async function dealFrom(list) {
   holdUntil = 0;
   buildRoundLayers();
   plate(r, false);
+}
+
+// Until this choice deals, or when it deals nothing, only its point cloud and its name are shown.
+function dropRounds() {
+  fill(layers.hist, []);
+  fill(layers.path, []);
+  fill(layers.ev, []);
+  buildRoundLayers();
+  $('ev').textContent = '';
+  $('pname').textContent = D.name;
+  $('pline').innerHTML = `<span>${esc(mapName(D.map))}</span>`;
 }
 
 function fillDust() {

@@ -1,0 +1,91 @@
+'use strict';
+// What the page shows after a choice without rounds, after a buffer reset while paused, after weeks of
+// uptime, when the host refuses a registration, on keyboard focus and with odd performance values.
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { harness } = require('./support/harness');
+const { openPage, SETTINGS_INIT, WALL_INIT } = require('./support/browser');
+const F = require('./support/fixtures');
+
+const player = (points, i0, side, d) => ({ p: F.pathText(points), i0, n: points.length, side, d });
+// Everything a round can put on screen: other players, a shot and a smoke.
+const SCENE = {
+  pl: [player(F.walk(20), 0, 'T', 1), player(F.walk(40, -500, 300), -2, 'CT', 0)],
+  sh: [[3, 1, 0, 200, 20, 64, 0]],
+  nd: [['s', 0, 2, -400, 0, 0, 4, 200, 100, 16]],
+  jp: [[3, 0]],
+};
+const PROS = [
+  { sid: 'full', name: 'Full', team: 'Test', maps: { de_nuke: 2 } },
+  { sid: 'empty', name: 'Empty', team: 'Test', maps: { de_mirage: 0 } },
+  { sid: 'broken', name: 'Broken', team: 'Test', maps: { de_train: 1 } },
+];
+const h = harness(F.dataSet({
+  pros: PROS,
+  rounds: {
+    'full/de_nuke': [F.round({ rnd: 1, s: 'm1/r1' }), F.round({ rnd: 2, s: 'm1/r1' })],
+    'empty/de_mirage': [],
+    'broken/de_train': [F.round({ p: '!not a path!' })],
+  },
+  scenes: { 'm1/r1': SCENE },
+}));
+
+const INK = [8, 11, 16];
+const settled = (page) => page.waitForFunction(() => cur !== null && !loading);
+
+// Pixels of a screenshot brighter than the page's ink colour (a reset drawing buffer shows black),
+// decoded in a page of its own.
+async function litPixels(png) {
+  const probe = await h.browser.newPage();
+  try {
+    return await probe.evaluate(async ([b64, ink]) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const px = g.getImageData(0, 0, c.width, c.height).data;
+      let lit = 0;
+      for (let i = 0; i < px.length; i += 4) {
+        if (Math.max(px[i] - ink[0], px[i + 1] - ink[1], px[i + 2] - ink[2]) > 6) lit++;
+      }
+      return lit;
+    }, [png.toString('base64'), INK]);
+  } finally {
+    await probe.close();
+  }
+}
+
+test('a choice that deals no round leaves only the point cloud and names the new choice', async () => {
+  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, paused: true, v: 'all', p: 'full' } });
+  await settled(page);
+  for (const [sid, name, mapItem] of [['empty', 'Empty', 'Mirage'], ['broken', 'Broken', 'Train']]) {
+    const got = await page.evaluate(async ([s]) => {
+      await choose('full', 'de_nuke', true);
+      await nextRound(); // some dust as well
+      head = cur.g0 + 6;
+      const count = (o) => (o.geometry.attributes.position ? o.geometry.attributes.position.count : 0);
+      const drawn = () => ({
+        path: count(layers.path), ev: count(layers.ev), others: count(layers.others), hist: count(layers.hist),
+        tracers: count(tracers), utility: count(utility),
+      });
+      const before = drawn();
+      await choose(s, undefined, true).catch(() => {});
+      advance(0.1, 1000);
+      return {
+        before, after: drawn(), cloud: count(layers.cloud), head, cur,
+        plate: [ev.textContent, pname.textContent, [...pline.children].map((x) => x.textContent)],
+      };
+    }, [sid]);
+    for (const [layer, n] of Object.entries(got.before)) assert.ok(n > 0, `${sid}: ${layer} drawn before`);
+    assert.deepEqual(got.after, { path: 0, ev: 0, others: 0, hist: 0, tracers: 0, utility: 0 }, `${sid}: round layers`);
+    assert.ok(got.cloud > 0, `${sid}: the cloud stays`);
+    assert.deepEqual([got.head, got.cur], [0, null], `${sid}: head`);
+    assert.deepEqual(got.plate, ['', name, [mapItem]], `${sid}: plate`);
+  }
+  await page.close();
+});
+
