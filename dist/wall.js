@@ -39,6 +39,10 @@ const CONE_R = 850;
 const EL = ['cloud', 'hist', 'cone', 'grid', 'spin', 'clock', 'plate'];
 const PRO_LIMIT = 200;
 const CLOCK_EVERY = 10000;
+const FLICKER = 9; // the fire's flicker, radians per second
+// The shaders hold time as a 32-bit float, which after days of uptime moves in visible steps; wrapped at a
+// whole number of flicker periods it stays fine-grained and the flicker never jumps.
+const SHADER_TIME_WRAP = (64 * 2 * Math.PI) / FLICKER;
 
 /* ---------- settings ---------- */
 
@@ -631,7 +635,7 @@ const UTIL_LOOK = [
   { below: 0.5, opacity: '0.55 * min(1.0, age / 2.0) * min(1.0, left / 4.0)', size: 'sz * (0.55 + 0.45 * min(1.0, age / 2.5))' },
   {
     below: 1.5,
-    opacity: '0.75 * min(1.0, age / 0.6) * min(1.0, left / 2.0) * (0.75 + 0.25 * sin(9.0 * uTime + 0.07 * sx))',
+    opacity: `0.75 * min(1.0, age / 0.6) * min(1.0, left / 2.0) * (0.75 + 0.25 * sin(${FLICKER.toFixed(1)} * uTime + 0.07 * sx))`,
     size: 'sz',
   },
   { below: 3.5, opacity: '1.0 - k', size: 'sz * (0.6 + 1.6 * k)' },
@@ -718,6 +722,8 @@ function resize() {
   cam.aspect = w / h;
   cam.updateProjectionMatrix();
   U.uPx.value = 0.95 * h;
+  // a new drawing buffer starts blank: a paused page draws its last picture again, time standing still
+  if (paused && pictured) draw();
 }
 
 function applyPerf() {
@@ -766,6 +772,7 @@ function aimCone(now) {
 let running = false;
 let last = 0;
 let lastDraw = 0;
+let pictured = false; // a frame has been drawn
 
 function frame() {
   if (paused) {
@@ -781,14 +788,19 @@ function frame() {
   last = now;
   advance(dt, now);
   U.uHead.value = reduce ? (cur ? cur.g1 + 1 : 0) : head;
-  U.uTime.value = now;
+  U.uTime.value = now % SHADER_TIME_WRAP;
   aimCone(now);
   if (!reduce && !S.hide.has('spin')) ang += dt * 0.035;
   const height = 880 + 80 * Math.sin(0.06 * now);
   cam.position.set(Math.cos(ang) * 1380, height, Math.sin(ang) * 1380);
   cam.lookAt(0, -40, 0);
+  draw();
+}
+
+function draw() {
   renderer.render(scene, cam);
   drawHud();
+  pictured = true;
 }
 
 function startLoop() {

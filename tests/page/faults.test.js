@@ -89,3 +89,59 @@ test('a choice that deals no round leaves only the point cloud and names the new
   await page.close();
 });
 
+test('a paused wallpaper keeps its picture when its drawing buffer is reset', async () => {
+  // Overlay, clock and plate off: only the replay canvas can light a pixel.
+  const page = await openPage(h.browser, h.server, {
+    init: { ...WALL_INIT, p: 'full', h: false, x: ['clock', 'plate'] }, clock: new Date('2024-12-16T10:00:00Z'),
+  });
+  await settled(page);
+  await page.clock.runFor(1000);
+  await page.evaluate(() => __vt.emit('wall:pause', true));
+  await page.clock.runFor(100);
+  assert.equal(await page.evaluate(() => running), false);
+  assert.ok(await litPixels(await page.screenshot()) > 500, 'the paused picture');
+  // the window's resize event comes with the next rendering step; the host's events act at once
+  const resets = [
+    ['a resize', () => page.setViewportSize({ width: 1100, height: 700 }), () => renderer.domElement.width === 1100],
+    ['a pixel ratio change', () => page.evaluate(() => __vt.emit('wall:set', { sid: 'full', map: 'de_nuke', q: { quality: 'low' } }))],
+    ['battery saver', () => page.evaluate(() => __vt.emit('wall:power', true))],
+  ];
+  const blank = [];
+  for (const [name, reset, done] of resets) {
+    const orbit = await page.evaluate(() => ang);
+    await reset();
+    if (done) await page.waitForFunction(done);
+    if (await litPixels(await page.screenshot()) < 500) blank.push(name);
+    assert.deepEqual(await page.evaluate(() => [running, ang]), [false, orbit], `${name}: time stands`);
+  }
+  assert.deepEqual(blank, [], 'blank after');
+  await page.close();
+});
+
+test('after weeks of uptime the flicker time reaching the shader keeps its precision', async () => {
+  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, p: 'full' }, clock: new Date('2024-12-16T10:00:00Z') });
+  await settled(page);
+  let up = 0;
+  for (const days of [7, 30, 90]) {
+    // the clock takes at most 2^31 ms in one jump
+    for (; up < days; up++) await page.clock.fastForward(86400 * 1000);
+    await page.evaluate(() => {
+      window.__seen = [];
+      drawHud = () => window.__seen.push([U.uTime.value, pageTime()]);
+    });
+    await page.clock.runFor(300);
+    const seen = await page.evaluate(() => window.__seen);
+    assert.ok(seen.length >= 5, `${days} days: frames drawn`);
+    for (const [u, now] of seen) {
+      // the shader holds the value in single precision; the flicker is sin(9 t + 0.07 x)
+      const f = Math.fround(u);
+      assert.ok(f < 1000, `${days} days: shader time ${f} stays small`);
+      for (const x of [-700, 0, 700]) {
+        const err = Math.abs(Math.sin(9 * f + 0.07 * x) - Math.sin(9 * now + 0.07 * x));
+        assert.ok(err < 1e-3, `${days} days: flicker off by ${err}`);
+      }
+    }
+  }
+  await page.close();
+});
+
