@@ -1218,6 +1218,11 @@ function updateUrl() {
 
 /* ---------- host link ---------- */
 
+// A refused registration leaves the page as it started: playing, and deaf to that event.
+function listen(event, handler) {
+  new Promise((resolve) => resolve(window.VTHost.listen(event, handler))).catch(() => {});
+}
+
 function onWallSet(payload) {
   const p = payload && typeof payload === 'object' ? payload : {};
   if (p.speed != null && p.speed !== 0) S.speed = p.speed;
@@ -1256,13 +1261,13 @@ async function start() {
   }
   if (S.ui) updateUrl();
   startLoop();
-  window.VTHost.listen('wall:power', (e) => {
+  listen('wall:power', (e) => {
     onBattery = !!(e && e.payload);
     applyPerf();
   });
   if (WALLPAPER) {
-    window.VTHost.listen('wall:pause', (e) => setPaused(!!(e && e.payload)));
-    window.VTHost.listen('wall:set', (e) => onWallSet(e ? e.payload : undefined));
+    listen('wall:pause', (e) => setPaused(!!(e && e.payload)));
+    listen('wall:set', (e) => onWallSet(e ? e.payload : undefined));
   }
 }
 

@@ -145,3 +145,16 @@ test('after weeks of uptime the flicker time reaching the shader keeps its preci
   await page.close();
 });
 
+test('a refused event registration raises no page error and the page plays on', async () => {
+  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, p: 'full' } });
+  await page.addInitScript(() => {
+    window.VTHost.listen = () => Promise.reject(new Error('event.listen not allowed'));
+  });
+  await page.reload();
+  await settled(page);
+  await page.waitForFunction(() => running);
+  await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
+  assert.deepEqual(page.errors.map(String), []);
+  await page.close();
+});
+
