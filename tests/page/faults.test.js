@@ -158,3 +158,26 @@ test('a refused event registration raises no page error and the page plays on', 
   await page.close();
 });
 
+test('keyboard focus rounds the outline without squaring the buttons', async () => {
+  const page = await openPage(h.browser, h.server, { init: { ...SETTINGS_INIT, p: 'full' } });
+  await settled(page);
+  // links keep the small rounding
+  const link = await page.evaluate(() => {
+    const a = document.querySelector('#picker a[href]');
+    a.focus();
+    return [a.matches(':focus-visible'), getComputedStyle(a).borderTopLeftRadius];
+  });
+  assert.deepEqual(link, [true, '2px']);
+  for (const id of ['pkHide', 'apply', 'pkShow']) {
+    if (id === 'pkShow') await page.evaluate(() => setUi(false));
+    await page.focus('#' + id);
+    const got = await page.evaluate((i) => {
+      const el = document.getElementById(i);
+      const s = getComputedStyle(el);
+      return { visible: el.matches(':focus-visible'), radius: s.borderTopLeftRadius, outline: [s.outlineStyle, s.outlineWidth, s.outlineOffset, s.outlineColor] };
+    }, id);
+    assert.deepEqual(got, { visible: true, radius: '6px', outline: ['solid', '2px', '3px', 'rgb(233, 162, 59)'] }, id);
+  }
+  await page.close();
+});
+
