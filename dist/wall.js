@@ -51,6 +51,17 @@ function flag(v) {
   return !(v === false || v === 0 || v === '0');
 }
 
+// Performance choices as the page uses them; anything unknown takes the default.
+function perfFrom(q) {
+  const fps = Number(q.fps);
+  return {
+    fps: [15, 30, 60].includes(fps) ? fps : 30,
+    quality: ['low', 'mid', 'high'].includes(q.quality) ? q.quality : 'mid',
+    battery: ['same', 'save', 'pause'].includes(q.battery) ? q.battery : 'save',
+    full: q.full !== false,
+  };
+}
+
 function settingsFrom(init, search) {
   const o = init || {};
   const qs = new URLSearchParams(search || '');
@@ -63,7 +74,6 @@ function settingsFrom(init, search) {
   speed = Math.min(8, Math.max(1, speed));
   const view = filled(o.v) ? o.v : fromQuery('v');
   const q = o.q && typeof o.q === 'object' ? o.q : {};
-  const fps = Number(q.fps);
   return {
     sid: filled(o.p) ? String(o.p) : fromQuery('p'),
     map: filled(o.m) ? String(o.m) : fromQuery('m'),
@@ -74,12 +84,7 @@ function settingsFrom(init, search) {
     hud: flag(o.h),
     ui: !!o.ui,
     hide: new Set(Array.isArray(o.x) ? o.x.filter((name) => EL.includes(name)) : []),
-    perf: {
-      fps: [15, 30, 60].includes(fps) ? fps : 30,
-      quality: ['low', 'mid', 'high'].includes(q.quality) ? q.quality : 'mid',
-      battery: ['same', 'save', 'pause'].includes(q.battery) ? q.battery : 'save',
-      full: q.full !== false,
-    },
+    perf: perfFrom(q),
   };
 }
 
@@ -1230,7 +1235,8 @@ function onWallSet(payload) {
   for (const key of ['fire', 'util', 'hud']) if (typeof p[key] === 'boolean') S[key] = p[key];
   if (Array.isArray(p.x)) S.hide = new Set(p.x.filter((name) => EL.includes(name)));
   if (p.q && typeof p.q === 'object') {
-    for (const key of Object.keys(S.perf)) if (key in p.q) S.perf[key] = p.q[key];
+    const perf = perfFrom(p.q);
+    for (const key of Object.keys(S.perf)) if (key in p.q) S.perf[key] = perf[key];
   }
   applyShow();
   applyPerf();

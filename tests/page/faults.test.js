@@ -181,3 +181,30 @@ test('keyboard focus rounds the outline without squaring the buttons', async () 
   await page.close();
 });
 
+test('performance values of wall:set fall back like the start-up object\'s', async () => {
+  const page = await openPage(h.browser, h.server, {
+    init: { ...WALL_INIT, p: 'full', q: { fps: 60, quality: 'high', battery: 'same', full: false } }, clock: new Date('2024-12-16T10:00:00Z'),
+  });
+  await settled(page);
+  const cases = [
+    ['nothing asked keeps all', {}, { fps: 60, quality: 'high', battery: 'same', full: false }],
+    ['only the named ones change', { quality: 'low' }, { fps: 60, quality: 'low', battery: 'same', full: false }],
+    ['fps as text', { fps: '15' }, { fps: 15, quality: 'low', battery: 'same', full: false }],
+    ['unknown values take the defaults', { fps: 45, quality: 'ultra', battery: '', full: null }, { fps: 30, quality: 'mid', battery: 'save', full: true }],
+    ['fps 0', { fps: 0, full: false }, { fps: 30, quality: 'mid', battery: 'save', full: false }],
+  ];
+  for (const [name, q, want] of cases) {
+    const got = await page.evaluate((qq) => {
+      __vt.emit('wall:set', { sid: 'full', map: 'de_nuke', q: qq });
+      return { ...S.perf };
+    }, q);
+    assert.deepEqual(got, want, name);
+  }
+  // after the fps 0 case the wallpaper still draws at its 30 fps
+  await page.clock.runFor(300);
+  await page.evaluate(() => { window.__drawn = 0; drawHud = () => { window.__drawn++; }; });
+  await page.clock.runFor(1000);
+  const drawn = await page.evaluate(() => window.__drawn);
+  assert.ok(drawn >= 27 && drawn <= 34, `${drawn} frames in 1 s`);
+  await page.close();
+});
