@@ -131,9 +131,14 @@
     var ratio = 1;
     var trackedName = null;
     var changedAt = 0;
+    // The context's state as last set, so that repeats are skipped; forgotten when the canvas is resized.
     var currentFont = '';
     var currentFill = '';
-    var keyWidths = {};
+    var currentAlign = '';
+    var haloOn = false;
+    var fixedWidths = {};
+    var fixedCount = 0;
+    var advances = {};
 
     function displayedSize() {
       var box = canvas.getBoundingClientRect();
@@ -150,6 +155,20 @@
       // assigning a canvas dimension reallocates its backing store even when the value is unchanged
       if (canvas.width !== bw) canvas.width = bw;
       if (canvas.height !== bh) canvas.height = bh;
+      freshState();
+    }
+
+    // A resized canvas starts from the default state.
+    function freshState() {
+      currentFont = '';
+      currentFill = '';
+      currentAlign = '';
+      haloOn = false;
+      ctx.textBaseline = 'alphabetic';
+      ctx.shadowBlur = 0;
+      ctx.shadowOffsetX = 0;
+      ctx.shadowOffsetY = 0;
+      ctx.shadowColor = HALO;
     }
 
     function clear() {
@@ -166,15 +185,34 @@
       }
     }
 
+    // Measuring text shapes it anew on every call, the costliest call of a frame. The numbers change
+    // every frame but are made of a few characters, and the face is monospaced without kerning, so a
+    // number's width is the sum of its characters' advances, each measured once per font.
     function width(s) {
-      return ctx.measureText(s).width;
+      var table = advances[currentFont];
+      if (!table) table = advances[currentFont] = {};
+      var w = 0;
+      for (var i = 0; i < s.length; i++) {
+        var ch = s.charAt(i);
+        var a = table[ch];
+        if (a === undefined) a = table[ch] = ctx.measureText(ch).width;
+        w += a;
+      }
+      return w;
     }
 
-    // Keys and the blank never change, so their widths are measured once per font.
-    function keyWidth(s) {
+    // Keys, names and survey labels stay the same for long, so each is measured whole, once per font.
+    function fixedWidth(s) {
       var id = currentFont + '|' + s;
-      var w = keyWidths[id];
-      if (w === undefined) w = keyWidths[id] = width(s);
+      var w = fixedWidths[id];
+      if (w === undefined) {
+        // names of many pros over a long uptime: start afresh rather than grow without end
+        if (++fixedCount > 512) {
+          fixedWidths = {};
+          fixedCount = 1;
+        }
+        w = fixedWidths[id] = ctx.measureText(s).width;
+      }
       return w;
     }
 
@@ -185,24 +223,39 @@
       }
     }
 
-    // The halo colour stays set for the whole frame; a zero blur with no offset draws no shadow,
-    // so the halo is off for everything but text.
+    // The halo colour stays set; a zero blur with no offset draws no shadow, so the halo is on for
+    // text and off for everything else.
+    function halo(on) {
+      if (on !== haloOn) {
+        ctx.shadowBlur = on ? 4 : 0;
+        haloOn = on;
+      }
+    }
+
     function text(s, x, y, colour, align) {
-      ctx.textAlign = align || 'left';
+      var a = align || 'left';
+      if (a !== currentAlign) {
+        ctx.textAlign = a;
+        currentAlign = a;
+      }
       fill(colour);
-      ctx.shadowBlur = 4;
+      halo(true);
       ctx.fillText(s, x, y);
-      ctx.shadowBlur = 0;
+    }
+
+    function stroke() {
+      halo(false);
+      ctx.stroke();
     }
 
     // Key-value pairs on one baseline; a right-aligned row ends at x.
     function pairs(list, x, y, alignRight) {
       setFont(500, 11);
-      var blank = keyWidth(' ');
+      var blank = fixedWidth(' ');
       var total = 0;
       var parts = [];
       for (var i = 0; i < list.length; i++) {
-        var kw = keyWidth(list[i][0]);
+        var kw = fixedWidth(list[i][0]);
         var vw = width(list[i][1]);
         parts.push([kw, vw]);
         total += kw + blank + vw + (i > 0 ? PAIR_GAP : 0);
@@ -241,9 +294,9 @@
         ctx.beginPath();
         line(x - 6, y, x + 6, y);
         line(x, y - 6, x, y + 6);
-        ctx.stroke();
+        stroke();
         var label = surveyLabel(corners[i][0], corners[i][1]);
-        if (x + 8 + width(label) > W - EDGE) text(label, x - 8, y - 6, COLOUR.dim, 'right');
+        if (x + 8 + fixedWidth(label) > W - EDGE) text(label, x - 8, y - 6, COLOUR.dim, 'right');
         else text(label, x + 8, y - 6, COLOUR.dim, 'left');
       }
     }
@@ -275,12 +328,13 @@
         ctx.strokeStyle = a.colour;
         ctx.beginPath();
         line(gx, gy, gx + dx, gy + dy);
-        ctx.stroke();
+        stroke();
         setFont(700, 10);
         text(a.letter, gx + 1.35 * dx, gy + 1.35 * dy + 4, a.colour, 'center');
       }
       ctx.globalAlpha = 1;
       fill(COLOUR.number);
+      halo(false);
       ctx.beginPath();
       ctx.arc(gx, gy, 1.8, 0, Math.PI * 2);
       ctx.fill();
@@ -298,6 +352,7 @@
       pairs([['T+', timecode(g)], ['TICK', tick(g)], ['RATE', '64 Hz']], right, bottom, true);
       var left = right - 220;
       var top = bottom + 10;
+      halo(false);
       fill(TRACK);
       ctx.fillRect(left, top, 220, 2);
       var span = Math.max(1, end);
@@ -331,7 +386,7 @@
         ctx.lineTo(px + sx * r, py + sy * r);
         ctx.lineTo(px + sx * (r - 6), py + sy * r);
       }
-      ctx.stroke();
+      stroke();
 
       var compact = W < 700;
       var bw = compact ? 170 : 236;
@@ -349,7 +404,7 @@
       ctx.moveTo(px + at.sx * 0.72 * r, py + at.sy * 0.72 * r);
       ctx.lineTo(at.ex, at.ey);
       ctx.lineTo(at.ex + at.sx * 8, at.ey);
-      ctx.stroke();
+      stroke();
 
       ctx.globalAlpha = intro;
       var alignRight = at.sx < 0;
@@ -357,14 +412,14 @@
       var name = String(focus.name);
       var side = String(focus.side);
       setFont(700, 11);
-      var sideWidth = width(side);
+      var sideWidth = fixedWidth(side);
       setFont(700, 12);
       if (alignRight) {
         text(name, edge - sideWidth - 8, at.by + 10, COLOUR.number, 'right');
       } else {
         text(name, edge, at.by + 10, COLOUR.number, 'left');
       }
-      var nameEnd = edge + width(name);
+      var nameEnd = edge + fixedWidth(name);
       setFont(700, 11);
       if (alignRight) text(side, edge, at.by + 10, sideColour, 'right');
       else text(side, nameEnd + 8, at.by + 10, sideColour, 'left');
@@ -383,23 +438,18 @@
     function frame(input) {
       var size = displayedSize();
       if (size[0] !== W || size[1] !== H) resize();
-      currentFont = '';
-      currentFill = '';
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
       ctx.clearRect(0, 0, W, H);
       if (!input) return;
-      ctx.textBaseline = 'alphabetic';
       ctx.globalAlpha = 1;
-      ctx.shadowBlur = 0;
-      ctx.shadowOffsetX = 0;
-      ctx.shadowOffsetY = 0;
-      ctx.shadowColor = HALO;
       var roomy = W >= 700;
       if (showSurvey && input.lo && roomy) survey(input);
       if (gizmoAt && input.lo && roomy) gizmo(input);
       if (showTimecode && input.end) timecodeStrip(input);
       var focus = input.focus;
       if (focus && focus.p) tracker(focus, input.avoid, performance.now() / 1000);
+      // the halo belongs to the overlay's text alone
+      halo(false);
     }
 
     resize();

@@ -1,13 +1,22 @@
 'use strict';
 // Script time of the page's frame step with a heavy scene (60,000-point cloud, 40 rounds of dust,
-// a full round on screen) and of one deal. Targets: frame step under 1 ms, deal under 10 ms.
+// a full round on screen, the overlay drawn) and of one deal. Targets: frame step under 1 ms, deal under
+// 10 ms. The frame step is split into three.js's render and the page's own script (the overlay apart).
+//
+// Run: node bench/page/frame-and-deal.js [--before DIR]
+// With --before, the page files found in DIR (an older dist/, vendored files may be left out) are measured
+// too, alternating with the current ones in the same run, and the two pictures of one moment are compared.
+// FRAMES and PASSES in the environment change the counts; SHOTS=DIR skips the timing and writes the two
+// pictures there.
+const fs = require('node:fs');
+const path = require('node:path');
 const { startServer } = require('../../tests/page/support/server');
 const { launch, openPage, WALL_INIT } = require('../../tests/page/support/browser');
 const F = require('../../tests/page/support/fixtures');
 const { wander: wanderPath } = require('./wander');
 
 const SAMPLES = 230; // a round of 1:55, freeze time ended to bomb or time
-const FRAMES = 600;
+const FRAMES = Number(process.env.FRAMES) || 600;
 
 const wander = (seed) => wanderPath(seed, SAMPLES);
 
@@ -35,50 +44,203 @@ const stats = (xs) => {
   return { median: q(0.5), p95: q(0.95), max: s[s.length - 1], mean: s.reduce((a, b) => a + b, 0) / s.length };
 };
 const ms = (v) => `${v.toFixed(3)} ms`;
+const PASSES = Number(process.env.PASSES) || 2;
+
+const beforeArg = process.argv.indexOf('--before');
+const BEFORE = beforeArg > 0 ? path.resolve(process.argv[beforeArg + 1]) : null;
+
+// Every page file is served with cross-origin isolation, which gives the page's timer 5 µs steps instead
+// of 100 µs; files found in `dir` replace the current ones.
+async function servedFrom(context, origin, dir) {
+  await context.route(`${origin}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    const headers = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
+    const local = dir && !url.pathname.startsWith('/__data/') ? path.join(dir, path.normalize(url.pathname)) : null;
+    if (local && local.startsWith(dir) && fs.existsSync(local) && fs.statSync(local).isFile()) {
+      const type = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' }[path.extname(local)];
+      await route.fulfill({ body: fs.readFileSync(local), headers: { ...headers, ...(type ? { 'content-type': type } : {}) } });
+      return;
+    }
+    const response = await route.fetch();
+    await route.fulfill({ response, headers: { ...response.headers(), ...headers } });
+  });
+}
+
+async function open(browser, server, dir, extra = {}) {
+  const newContext = browser.newContext;
+  browser.newContext = async (options) => {
+    const context = await newContext.call(browser, options);
+    await servedFrom(context, server.origin, dir);
+    return context;
+  };
+  try {
+    return await openPage(browser, server, { init: { ...WALL_INIT, paused: true, q: { ...WALL_INIT.q, fps: 60 } }, ...extra });
+  } finally {
+    browser.newContext = newContext;
+  }
+}
+
+// Deals through the deck once (fetching every scene), then times the deals of a second pass and
+// FRAMES frame steps, each frame in a task of its own as the frame loop makes them.
+async function measure(page) {
+  await page.waitForFunction(() => cur !== null && !loading);
+  const isolated = await page.evaluate(() => crossOriginIsolated);
+  const deals = await page.evaluate(async () => {
+    for (let i = 0; i < 47; i++) await nextRound();
+    const times = [];
+    for (let i = 0; i < 48; i++) {
+      const t0 = performance.now();
+      await nextRound();
+      times.push(performance.now() - t0);
+    }
+    return times;
+  });
+  const frames = await page.evaluate(async (count) => {
+    const counts = { cloud: layers.cloud.geometry.attributes.position.count, dust: layers.hist.geometry.attributes.position.count,
+      path: layers.path.geometry.attributes.position.count, rounds: history.length };
+    const render = renderer.render.bind(renderer);
+    const overlay = drawHud;
+    let inRender = 0;
+    let inOverlay = 0;
+    renderer.render = (s, c) => {
+      const t0 = performance.now();
+      render(s, c);
+      inRender += performance.now() - t0;
+    };
+    drawHud = () => {
+      const t0 = performance.now();
+      overlay();
+      inOverlay += performance.now() - t0;
+    };
+    window.requestAnimationFrame = () => 0; // the loop is driven from here, one step per task
+    paused = false;
+    running = true;
+    const out = { total: [], render: [], script: [], overlay: [] };
+    for (let i = 0; i < count; i++) {
+      head = cur.g0 + (i % 200); // keep the round playing, never in its hold
+      lastDraw = 0;
+      inRender = 0;
+      inOverlay = 0;
+      const t0 = performance.now();
+      frame();
+      const total = performance.now() - t0;
+      out.total.push(total);
+      out.render.push(inRender);
+      out.script.push(total - inRender);
+      out.overlay.push(inOverlay);
+      await new Promise((r) => setTimeout(r, 0));
+    }
+    return { counts, ...out };
+  }, FRAMES);
+  return { isolated, deals, frames, errors: page.errors.map(String) };
+}
+
+// The same moment drawn by each variant: the same deals, a fake clock stopped at the same instant, a
+// half-second of frames so the overlay's tracker has come in, then one frame at a fixed head.
+async function picture(browser, server, dir) {
+  const page = await open(browser, server, dir, { clock: new Date('2024-12-16T10:00:00Z'), timezoneId: 'UTC' });
+  await page.waitForFunction(() => cur !== null && !loading);
+  await page.evaluate(() => document.fonts.ready);
+  // three.js draws on the random source for object ids, so each variant's deck would differ: deal one
+  // round by hand, with no dust
+  await page.evaluate(async () => {
+    history = [];
+    cur = null;
+    deck = [7];
+    await nextRound();
+    setPaused(false);
+  });
+  await page.clock.runFor(500);
+  await page.evaluate(() => {
+    paused = true;
+    head = cur.g0 + 37.5;
+    lastDraw = 0;
+    last = pageTime(); // no time passes in this frame
+    paused = false;
+    running = true;
+    frame();
+    paused = true;
+  });
+  const png = await page.screenshot();
+  await page.context().close();
+  return png;
+}
+
+// Pixels that differ by more than `tolerance` in some channel, and the largest difference.
+async function compare(browser, a, b, tolerance) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async ([pa, pb, tol]) => {
+      const pixels = async (b64) => {
+        const img = new Image();
+        img.src = 'data:image/png;base64,' + b64;
+        await img.decode();
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, c.width, c.height).data;
+      };
+      const [x, y] = [await pixels(pa), await pixels(pb)];
+      let differ = 0;
+      let most = 0;
+      for (let i = 0; i < x.length; i += 4) {
+        const d = Math.max(Math.abs(x[i] - y[i]), Math.abs(x[i + 1] - y[i + 1]), Math.abs(x[i + 2] - y[i + 2]));
+        most = Math.max(most, d);
+        if (d > tol) differ++;
+      }
+      return { differ, most, total: x.length / 4 };
+    }, [a.toString('base64'), b.toString('base64'), tolerance]);
+  } finally {
+    await page.close();
+  }
+}
+
+function report(label, runs) {
+  const all = (pick) => runs.flatMap((r) => pick(r).slice(60));
+  const f = (key) => stats(all((r) => r.frames[key]));
+  const total = f('total');
+  const d = stats(runs.flatMap((r) => r.deals));
+  console.log(`${label}: frame step median ${ms(total.median)} (mean ${ms(total.mean)}, p95 ${ms(total.p95)}) over ${runs.length * (FRAMES - 60)} frames `
+    + `(target < 1 ms); three.js render ${ms(f('render').median)}, page script ${ms(f('script').median)} of which overlay ${ms(f('overlay').median)}`);
+  console.log(`${label}: deal median ${ms(d.median)}, mean ${ms(d.mean)}, p95 ${ms(d.p95)}, max ${ms(d.max)} over ${runs.length * 48} deals (target < 10 ms)`);
+  const errors = runs.flatMap((r) => r.errors);
+  if (errors.length) console.log(`${label}: page errors:`, errors);
+}
 
 (async () => {
   const server = await startServer(heavyData());
   const browser = await launch();
   try {
-    const page = await openPage(browser, server, { init: { ...WALL_INIT, paused: true, q: { ...WALL_INIT.q, fps: 60 } } });
-    await page.waitForFunction(() => cur !== null && !loading);
-
-    // First pass through the deck fetches every scene; time the deals of the second pass.
-    const dealTimes = await page.evaluate(async () => {
-      for (let i = 0; i < 47; i++) await nextRound();
-      const times = [];
-      for (let i = 0; i < 48; i++) {
-        const t0 = performance.now();
-        await nextRound();
-        times.push(performance.now() - t0);
+    const variants = BEFORE ? [['before', BEFORE], ['after', null]] : [['current', null]];
+    const runs = new Map(variants.map(([label]) => [label, []]));
+    let shown = false;
+    for (let pass = 0; pass < (process.env.SHOTS ? 0 : PASSES); pass++) {
+      for (const [label, dir] of variants) {
+        const page = await open(browser, server, dir);
+        page.on('crash', () => console.log(`${label}: the page crashed`));
+        const run = await measure(page);
+        await page.context().close();
+        if (!shown) {
+          console.log(`scene: ${JSON.stringify(run.frames.counts)}; timer ${run.isolated ? '5 µs' : '100 µs'} steps`);
+          shown = true;
+        }
+        runs.get(label).push(run);
+        console.error(`${new Date().toISOString()} ${label} pass ${pass + 1} measured`);
       }
-      return times;
-    });
-
-    const frameTimes = await page.evaluate(async (frames) => {
-      const counts = { cloud: layers.cloud.geometry.attributes.position.count, dust: layers.hist.geometry.attributes.position.count,
-        path: layers.path.geometry.attributes.position.count, rounds: history.length };
-      window.requestAnimationFrame = () => 0; // the loop is driven from here, one step per task
-      paused = false;
-      running = true;
-      const times = [];
-      for (let i = 0; i < frames; i++) {
-        head = cur.g0 + (i % 200); // keep the round playing, never in its hold
-        lastDraw = 0;
-        const t0 = performance.now();
-        frame();
-        times.push(performance.now() - t0);
-        await new Promise((r) => setTimeout(r, 0));
+    }
+    for (const [label] of variants) if (runs.get(label).length) report(label, runs.get(label));
+    if (BEFORE) {
+      const [a, b] = [await picture(browser, server, BEFORE), await picture(browser, server, null)];
+      if (process.env.SHOTS) {
+        fs.writeFileSync(path.join(process.env.SHOTS, 'before.png'), a);
+        fs.writeFileSync(path.join(process.env.SHOTS, 'after.png'), b);
       }
-      return { counts, times };
-    }, FRAMES);
-
-    const f = stats(frameTimes.times.slice(60));
-    const d = stats(dealTimes);
-    console.log(`scene: ${JSON.stringify(frameTimes.counts)}`);
-    console.log(`frame step: median ${ms(f.median)}, mean ${ms(f.mean)}, p95 ${ms(f.p95)}, max ${ms(f.max)} over ${FRAMES - 60} frames (target < 1 ms)`);
-    console.log(`deal: median ${ms(d.median)}, mean ${ms(d.mean)}, p95 ${ms(d.p95)}, max ${ms(d.max)} over ${dealTimes.length} deals (target < 10 ms)`);
-    if (page.errors.length) console.log('page errors:', page.errors.map(String));
+      const same = await compare(browser, a, b, 8);
+      console.log(`picture: ${same.differ} of ${same.total} pixels differ by more than 8 of 255 between before and after `
+        + `(largest difference ${same.most})`);
+    }
   } finally {
     await browser.close();
     server.close();
