@@ -1008,9 +1008,11 @@ function avoidRects() {
   const out = [];
   for (const id of AVOIDED) {
     const el = $(id);
-    // an element hidden by a style has no layout box
-    if (!el || el.hidden || !el.getClientRects().length) continue;
-    const r = el.getBoundingClientRect();
+    if (!el || el.hidden) continue;
+    // an element hidden by a style has no layout box; a box of one fragment is its own bounds
+    const boxes = el.getClientRects();
+    if (!boxes.length) continue;
+    const r = boxes.length === 1 ? boxes[0] : el.getBoundingClientRect();
     out.push({ left: r.left - AVOID_MARGIN, right: r.right + AVOID_MARGIN, top: r.top - AVOID_MARGIN, bottom: r.bottom + AVOID_MARGIN });
   }
   return out;
