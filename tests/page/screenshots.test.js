@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { harness } = require('./support/harness');
-const { openPage, SETTINGS_INIT, WALL_INIT } = require('./support/browser');
+const { SETTINGS_INIT, WALL_INIT } = require('./support/browser');
 const { sampleData } = require('./support/sample');
 
 const h = harness(sampleData());
@@ -15,7 +15,7 @@ const OUT = process.env.VT_SHOTS || path.resolve(__dirname, '../../build/screens
 for (const [name, init] of [['wallpaper', WALL_INIT], ['settings', SETTINGS_INIT]]) {
   test(`screenshot of the ${name} window`, async () => {
     fs.mkdirSync(OUT, { recursive: true });
-    const page = await openPage(h.browser, h.server, {
+    const page = await h.open({
       init, seed: 7, clock: new Date('2024-12-16T09:05:00Z'), timezoneId: 'UTC', viewport: { width: 1280, height: 800 },
     });
     await page.waitForFunction(() => cur !== null && !loading);
@@ -25,7 +25,6 @@ for (const [name, init] of [['wallpaper', WALL_INIT], ['settings', SETTINGS_INIT
     await page.screenshot({ path: file });
     assert.ok(fs.statSync(file).size > 10000);
     assert.deepEqual(page.errors, []);
-    await page.close();
   });
 }
 
@@ -58,7 +57,7 @@ async function holdMidRound(page) {
 for (const [width, height] of [[1920, 1080], [640, 360]]) {
   test(`screenshot of a wallpaper mid-round in all view at ${width}×${height}`, async () => {
     fs.mkdirSync(OUT, { recursive: true });
-    const page = await openPage(h.browser, h.server, {
+    const page = await h.open({
       init: { ...WALL_INIT, v: 'all' }, seed: 7, clock: new Date('2024-12-16T09:05:00Z'), timezoneId: 'UTC', viewport: { width, height },
     });
     await page.waitForFunction(() => cur !== null && !loading);
@@ -70,6 +69,5 @@ for (const [width, height] of [[1920, 1080], [640, 360]]) {
     await page.screenshot({ path: file });
     assert.ok(fs.statSync(file).size > 10000);
     assert.deepEqual(page.errors, []);
-    await page.close();
   });
 }
