@@ -127,12 +127,12 @@ async function newTab(browser) {
 
 // Loads the page afresh into the tab, so no state survives from the case before.
 // opts: lang, init, query, seed, fail, applyError, listenFail, viewport, reducedMotion,
-// clock (a Date or ms: what Date says at start), draw (true: real WebGL drawing).
+// clock (a Date or ms: what Date says at start).
 async function load(page, server, opts = {}) {
   await page.setViewportSize(opts.viewport || SMALL);
   await page.emulateMedia({ reducedMotion: opts.reducedMotion || 'no-preference' });
   const setup = {
-    frames: { date: opts.clock == null ? undefined : new Date(opts.clock).getTime(), draw: !!opts.draw },
+    frames: { date: opts.clock == null ? undefined : new Date(opts.clock).getTime() },
     host: {
       init: 'init' in opts ? opts.init : WALL_INIT, seed: opts.seed ?? 1, fail: opts.fail,
       applyError: opts.applyError, listenFail: opts.listenFail,

@@ -1,10 +1,10 @@
 'use strict';
+const assert = require('node:assert/strict');
 // A page under test draws nothing by itself: animation frames, performance.now and Date run on a
 // clock that only moves when a test steps it, and three.js's draw call is a recording stand-in unless
 // the test checks real pixels.
 
-// Runs in the page before its scripts. cfg: date (ms since the epoch shown at start), draw (true keeps
-// the real renderer).
+// Runs in the page before its scripts. cfg: date (ms since the epoch shown at start).
 function installFrames(cfg) {
   const START = 1000;
   let nowMs = START;
@@ -24,15 +24,22 @@ function installFrames(cfg) {
 
   let queue = [];
   let nextId = 1;
+  // While a screenshot is taken, frames asked for then (the page asks only from inside a stepped frame)
+  // go to the browser's own: taking a picture waits for one.
+  const realRequest = window.requestAnimationFrame.bind(window);
+  let passThrough = false;
   window.requestAnimationFrame = (callback) => {
+    if (passThrough) return -realRequest(callback);
     queue.push({ id: nextId, callback });
     return nextId++;
   };
+  const realCancel = window.cancelAnimationFrame.bind(window);
   window.cancelAnimationFrame = (id) => {
-    queue = queue.filter((entry) => entry.id !== id);
+    if (id < 0) realCancel(-id);
+    else queue = queue.filter((entry) => entry.id !== id);
   };
 
-  const draws = { count: 0, scene: null, camera: null, real: null };
+  const draws = { count: 0, scene: null, camera: null, real: null, live: false };
   window.__draws = draws;
   window.__frames = {
     // Each step moves the clock by dtMs and runs the callbacks asked for before it, as a display
@@ -59,6 +66,9 @@ function installFrames(cfg) {
       nowMs += ms;
     },
     pending: () => queue.length,
+    passThrough(on) {
+      passThrough = on;
+    },
   };
 
   // three.js builds its draw call inside the renderer's constructor, so the constructor is wrapped
@@ -66,14 +76,14 @@ function installFrames(cfg) {
   const wrapRenderer = (Real) => {
     function RecordingRenderer(...args) {
       const renderer = new Real(...args);
-      draws.real = renderer.render;
-      if (!cfg.draw) {
-        renderer.render = function recordDraw(scene, camera) {
-          draws.count++;
-          draws.scene = scene;
-          draws.camera = camera;
-        };
-      }
+      const real = renderer.render;
+      draws.real = real;
+      renderer.render = function recordDraw(scene, camera) {
+        draws.count++;
+        draws.scene = scene;
+        draws.camera = camera;
+        if (draws.live) real.call(this, scene, camera);
+      };
       return renderer;
     }
     RecordingRenderer.prototype = Real.prototype;
@@ -100,6 +110,25 @@ async function stepFrames(page, n = 1, dtMs = 1000 / 60) {
   return page.evaluate(([count, dt]) => window.__frames.step(count, dt), [n, dtMs]);
 }
 
+// Steps one frame that WebGL really draws; the frames before it only moved the state along. The step
+// is long enough to pass any frame cap.
+async function drawForReal(page) {
+  const before = await drawCount(page);
+  await page.evaluate(() => { window.__draws.live = true; });
+  await stepFrames(page, 1, 100);
+  assert.equal(await drawCount(page), before + 1, 'the page drew a frame');
+}
+
+// A screenshot of what the last stepped frame drew.
+async function screenshot(page, options) {
+  await page.evaluate(() => window.__frames.passThrough(true));
+  try {
+    return await page.screenshot(options);
+  } finally {
+    await page.evaluate(() => window.__frames.passThrough(false));
+  }
+}
+
 const drawCount = (page) => page.evaluate(() => window.__draws.count);
 
-module.exports = { installFrames, stepFrames, drawCount };
+module.exports = { installFrames, stepFrames, drawCount, drawForReal, screenshot };
