@@ -94,9 +94,8 @@ test('screenshot of the settings window', async () => {
   await drawForReal(page);
   const img = await shoot(page, 'settings');
   const at = await layout(page);
-  // at this moment the head lies under the picker, which hides it
-  assert.ok(at.head[0] < at.picker.right, `head at ${at.head}`);
-  assert.equal(headLight(img, at.head), 0, 'the picker covers the path');
+  assert.ok(at.head[0] > at.picker.right, `at this moment the head is beside the picker: ${at.head}`);
+  assertHeadLit(img, at.head, 'settings');
   assertClockShown(img, at.clock, 'settings');
   const picker = pixelsIn(img, at.picker, (px) => offInk(px, 60)).length;
   assert.ok(picker > 2000, `the picker's texts and fields: ${picker} px`);

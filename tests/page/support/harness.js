@@ -6,10 +6,14 @@ const assert = require('node:assert/strict');
 const { startServer } = require('./server');
 const { launch, newTab, load } = require('./browser');
 
-// Lets errors still in flight (a rejected promise, a timer) reach the page's error list first.
+// Draws two more frames of the state the case left, so a fault that only shows when drawing shows in
+// every suite, then lets errors still in flight (a rejected promise, a timer) reach the page's list.
 async function settleErrors(page) {
   if (page.isClosed()) return;
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 0))).catch(() => {});
+  await page.evaluate(() => {
+    if (window.__frames) window.__frames.step(2, 100);
+    return new Promise((r) => setTimeout(r, 0));
+  }).catch(() => {});
 }
 
 // The shared after-each check; `pages` returns the pages the case may have used.
