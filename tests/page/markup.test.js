@@ -3,9 +3,9 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
 const { SETTINGS_INIT } = require('./support/browser');
-const { sampleData } = require('./support/sample');
+const F = require('./support/fixtures');
 
-const h = harness(sampleData());
+const h = harness(F.dataSet({ pros: F.TWO_PROS }));
 const LANGS = ['en', 'zh-cn', 'zh-tw'];
 
 // Every element with its tag, id, class and attributes, leaving out what a language may change.

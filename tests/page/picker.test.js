@@ -3,10 +3,21 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
 const { SETTINGS_INIT, WALL_INIT } = require('./support/browser');
-const { sampleData, SID } = require('./support/sample');
+const { SID } = require('./support/sample');
 const F = require('./support/fixtures');
 
-const h = harness(sampleData());
+// The pros and maps the cases pick between, each round a short walk: Pellucid's Nuke list is missing
+// and Marrow's Mirage list is empty.
+const PROS = [
+  { sid: SID.vantor, name: 'Vantor', team: 'Northwind', maps: { de_nuke: 2, de_mirage: 3, de_inferno: 1 } },
+  { sid: SID.kestrel, name: 'Kestrel', team: 'Halcyon', maps: { de_nuke: 8, de_mirage: 14, de_ancient: 8 } },
+  { sid: SID.oblique, name: 'oblique', maps: { de_inferno: 9, de_basalt: 7 } },
+  { sid: SID.pellucid, name: 'Pellucid', team: 'Halcyon', maps: { de_inferno: 1, de_nuke: 2 } },
+  { sid: SID.marrow, name: 'Marrow', team: 'Sable', maps: { de_mirage: 0, de_basalt: 1 } },
+];
+const DATA = F.dataSet({ pros: PROS });
+DATA.delete(`p/${SID.pellucid}/de_nuke.json`);
+const h = harness(DATA);
 const settings = (opts = {}) => h.open({ init: SETTINGS_INIT, ...opts });
 const settled = (page) => page.waitForFunction(() => cur !== null && !loading);
 const pickerItems = (page) => page.$$eval('#pros li', (lis) => lis.map((li) => ({
