@@ -69,8 +69,10 @@ expect_line "wall-0 draws with WebGL" "$OUT" '^REPORT wall-0 frame \{"at":[0-9.]
 expect_line "wall-1 draws with WebGL" "$OUT" '^REPORT wall-1 frame \{"at":[0-9.]+,"webgl":true\}$'
 
 # A frame reported is not yet a frame on screen: the screenshot waits for the pages' colours
-# (each page clears its canvas to a colour of its own over a black page).
-shows_colour() { [ "$(import -window "$1" -crop 1x1+960+540 txt:- 2>/dev/null | grep -c '#000000')" == 0 ]; }
+# (each page clears its canvas to a colour of its own over a black page; the settings window may
+# cover the middle of the first).
+window_pixel() { import -window "$1" png:- 2>/dev/null | convert png:- -format "%[hex:p{$2,$3}]" info: 2>/dev/null; }
+shows_colour() { local seen; seen=$(window_pixel "$1" 100 100) && [ -n "$seen" ] && [ "$seen" != 000000 ]; }
 for w in $(wall_windows); do
   wait_for "$E2E_WAIT" "wallpaper window $w to show its page's colour" shows_colour "$w"
 done
