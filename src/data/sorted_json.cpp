@@ -1,6 +1,7 @@
 #include "data/sorted_json.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
@@ -315,7 +316,7 @@ class SortedWriter {
     const std::size_t length = static_cast<std::size_t>(o_ - text) - start;
     if (length <= kSmallObject) {
       // The common small object is copied aside whole, then written back in order.
-      char copy[kSmallObject];
+      char* const copy = small_object_.data();
       std::memcpy(copy, text + start, length);
       char* to = text + start + 1;
       for (auto it = first; it != last; ++it) {
@@ -593,6 +594,8 @@ class SortedWriter {
   std::vector<Member> members_;
   std::deque<std::string> unescaped_keys_;
   std::string scratch_;
+  // A member rather than a local: objects nest 128 deep and the writer may run on a small stack.
+  std::array<char, kSmallObject> small_object_;
   const char* what_ = "";
   const char* error_at_ = nullptr;
 };
