@@ -101,29 +101,32 @@ class SortedWriter {
 
   // Only white space can hold a line break: strings refuse raw control characters.
   void skip_space() {
+    // A local cursor stays in a register; the member would be stored and reloaded every step.
+    const char* p = p_;
     for (;;) {
 #if defined(VANTELLO_SSE2)
       // Indented files put runs of spaces before most tokens.
-      if (*p_ == ' ' && end_ - p_ >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_));
+      if (*p == ' ' && end_ - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const auto spaces = static_cast<std::uint32_t>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
-        p_ += std::countr_one(spaces);
+        p += std::countr_one(spaces);
         continue;
       }
 #endif
-      const char c = *p_;
-      if (static_cast<unsigned char>(c) > ' ') return;
+      const char c = *p;
+      if (static_cast<unsigned char>(c) > ' ') break;
       if (c == ' ' || c == '\t' || c == '\r') {
-        ++p_;
+        ++p;
       } else if (c == '\n') {
-        ++p_;
+        ++p;
         ++line_;
-        line_start_ = p_;
+        line_start_ = p;
       } else {
-        return;
+        break;
       }
     }
+    p_ = p;
   }
 
   // Where no white space has been dropped yet the token already stands in place. Otherwise tokens
@@ -137,6 +140,9 @@ class SortedWriter {
         move_pair<8>(from, length);
       } else if (length >= 4 && length < 8) {
         move_pair<4>(from, length);
+      } else if (length < 4) {
+        // The output never runs ahead of the input, so a forward copy is safe.
+        for (std::size_t i = 0; i < length; ++i) o_[i] = from[i];
       } else {
         std::memmove(o_, from, length);
       }
@@ -254,20 +260,20 @@ class SortedWriter {
     for (;;) {
       if (*p_ != '"')
         return error(at_end() ? "EOF while parsing an object" : "key must be a string");
-      Member member;
-      member.begin = static_cast<std::size_t>(o_ - out_.data());
-      if (!string(&member.key)) return false;
+      // Kept in scalars and built in place: a Member assembled on the stack and then copied
+      // whole stalls on reading back what was just stored in halves.
+      const auto begin = static_cast<std::size_t>(o_ - out_.data());
+      std::string_view key;
+      if (!string(&key)) return false;
       skip_space();
       if (*p_ != ':') return error(at_end() ? "EOF while parsing an object" : "expected `:`");
       ++p_;
       *o_++ = ':';
       skip_space();
       if (!value(depth)) return false;
-      member.end = static_cast<std::size_t>(o_ - out_.data());
-      if (members_.size() > first_member && !key_less(members_.back().key, member.key)) {
-        in_order = false;
-      }
-      members_.push_back(member);
+      const auto end = static_cast<std::size_t>(o_ - out_.data());
+      if (members_.size() > first_member && !key_less(members_.back().key, key)) in_order = false;
+      members_.emplace_back(key, begin, end);
       skip_space();
       if (*p_ == ',') {
         ++p_;
@@ -389,6 +395,7 @@ class SortedWriter {
   // Long runs of plain ASCII are the common case inside strings (base64 recordings, names):
   // passes over them 32 bytes a step and stops at the first byte that needs a closer look.
   void skip_plain_string_bytes() {
+    const char* p = p_;
 #if defined(VANTELLO_SSE2)
     const __m128i quote = _mm_set1_epi8('"');
     const __m128i backslash = _mm_set1_epi8('\\');
@@ -400,28 +407,29 @@ class SortedWriter {
                        _mm_cmplt_epi8(bytes, space));
       return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
     };
-    while (end_ - p_ >= 32) {
-      const auto* at = reinterpret_cast<const __m128i*>(p_);
+    while (end_ - p >= 32) {
+      const auto* at = reinterpret_cast<const __m128i*>(p);
       const std::uint32_t low = stops(_mm_loadu_si128(at));
       const std::uint32_t high = stops(_mm_loadu_si128(at + 1));
       const std::uint32_t mask = low | (high << 16);
       if (mask != 0) {
-        p_ += std::countr_zero(mask);
+        p_ = p + std::countr_zero(mask);
         return;
       }
-      p_ += 32;
+      p += 32;
     }
 #endif
-    while (end_ - p_ >= 8) {
+    while (end_ - p >= 8) {
       std::uint64_t word;
-      std::memcpy(&word, p_, 8);
+      std::memcpy(&word, p, 8);
       const std::uint64_t stop = string_stop_mask(word);
       if (stop != 0) {
-        p_ += std::countr_zero(stop) / 8;
+        p_ = p + std::countr_zero(stop) / 8;
         return;
       }
-      p_ += 8;
+      p += 8;
     }
+    p_ = p;
   }
 
   bool escape() {
