@@ -57,6 +57,37 @@ inline bool key_less(std::string_view a, std::string_view b) {
   return a.size() < b.size();
 }
 
+// Copies `length` bytes to `to`, which lies before `from` or apart from it. Tokens and members
+// are mostly short and a sized copy is a call: up to 64 bytes go as fixed-size moves instead,
+// each read before the write that could reach it (the last, overlapping one is read first).
+inline void move_forward(char* to, const char* from, std::size_t length) {
+  auto pair = [&]<std::size_t Size>() {
+    char head[Size], tail[Size];
+    std::memcpy(head, from, Size);
+    std::memcpy(tail, from + length - Size, Size);
+    std::memcpy(to, head, Size);
+    std::memcpy(to + length - Size, tail, Size);
+  };
+  if (length > 64) {
+    std::memmove(to, from, length);
+  } else if (length >= 16) {
+    char tail[16];
+    std::memcpy(tail, from + length - 16, 16);
+    for (std::size_t i = 0; i + 16 <= length; i += 16) {
+      char chunk[16];
+      std::memcpy(chunk, from + i, 16);
+      std::memcpy(to + i, chunk, 16);
+    }
+    std::memcpy(to + length - 16, tail, 16);
+  } else if (length >= 8) {
+    pair.template operator()<8>();
+  } else if (length >= 4) {
+    pair.template operator()<4>();
+  } else {
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
 inline bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -103,6 +134,12 @@ class SortedWriter {
   void skip_space() {
     // A local cursor stays in a register; the member would be stored and reloaded every step.
     const char* p = p_;
+    // Most calls find a token at once, or one space before it (after a colon, indented).
+    if (static_cast<unsigned char>(*p) > ' ') return;
+    if (*p == ' ' && static_cast<unsigned char>(p[1]) > ' ') {
+      p_ = p + 1;
+      return;
+    }
     for (;;) {
 #if defined(VANTELLO_SSE2)
       // Indented files put runs of spaces before most tokens.
@@ -129,34 +166,10 @@ class SortedWriter {
     p_ = p;
   }
 
-  // Where no white space has been dropped yet the token already stands in place. Otherwise tokens
-  // are mostly short, and a sized copy is a call: up to 32 bytes go as two fixed-size moves that
-  // overlap, both read before either is written since the output may overlap the token.
+  // Where no white space has been dropped yet the token already stands in place.
   void copy_token(const char* from, std::size_t length) {
-    if (o_ != from) {
-      if (length >= 16 && length <= 32) {
-        move_pair<16>(from, length);
-      } else if (length >= 8 && length < 16) {
-        move_pair<8>(from, length);
-      } else if (length >= 4 && length < 8) {
-        move_pair<4>(from, length);
-      } else if (length < 4) {
-        // The output never runs ahead of the input, so a forward copy is safe.
-        for (std::size_t i = 0; i < length; ++i) o_[i] = from[i];
-      } else {
-        std::memmove(o_, from, length);
-      }
-    }
+    if (o_ != from) move_forward(o_, from, length);
     o_ += length;
-  }
-
-  template <std::size_t Size>
-  void move_pair(const char* from, std::size_t length) {
-    char head[Size], tail[Size];
-    std::memcpy(head, from, Size);
-    std::memcpy(tail, from + length - Size, Size);
-    std::memcpy(o_, head, Size);
-    std::memcpy(o_ + length - Size, tail, Size);
   }
 
   bool error(const char* what) {
@@ -327,7 +340,7 @@ class SortedWriter {
       char* to = text + start + 1;
       for (auto it = first; it != last; ++it) {
         if (it != first) *to++ = ',';
-        std::memcpy(to, copy + (it->begin - start), it->end - it->begin);
+        move_forward(to, copy + (it->begin - start), it->end - it->begin);
         to += it->end - it->begin;
       }
       *to++ = '}';
