@@ -13,8 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <mutex>
+#include <set>
 
 #include "shell/gtk/activation.hpp"
 #include "shell/gtk/main_queue.hpp"
@@ -53,8 +53,9 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
     return nullptr;
   }
   GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
-                                                int(image.height), int(image.width * 4));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
+                                int(image.height), int(image.width * 4));
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -108,17 +109,19 @@ class GtkShell final : public Shell {
     if (entry == nullptr) return fail("no window labelled " + std::string(label));
     gtk_widget_realize(entry->window);
     GdkWindow* native = gtk_widget_get_window(entry->window);
-    if (native == nullptr || !GDK_IS_X11_WINDOW(native)) return fail("the window has no X11 handle");
+    if (native == nullptr || !GDK_IS_X11_WINDOW(native))
+      return fail("the window has no X11 handle");
     return static_cast<NativeWindow>(GDK_WINDOW_XID(native));
   }
 
   Status emit(std::string_view event, std::string payload_json) override {
     if (!json::parse(payload_json)) return fail("the event payload is not JSON");
-    auto deliver = [this, name = std::string(event), script = event_delivery_script(event, payload_json)] {
+    auto deliver = [this, name = std::string(event),
+                    script = event_delivery_script(event, payload_json)] {
       for (auto& [label, entry] : windows_) {
         if (!entry->listened.contains(name)) continue;
-        webkit_web_view_evaluate_javascript(entry->view, script.c_str(), gssize(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
+        webkit_web_view_evaluate_javascript(entry->view, script.c_str(), gssize(script.size()),
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
       }
     };
     if (on_main_thread()) {
@@ -176,7 +179,7 @@ class GtkShell final : public Shell {
       return;
     }
     // The next copy must find the name free, or it would hand itself over to this one.
-    guard_.release();
+    release_guard();
     SecondStart start = this_start();
     std::vector<std::string> owned{"/proc/self/exe"};
     owned.insert(owned.end(), start.args.begin(), start.args.end());
@@ -191,7 +194,17 @@ class GtkShell final : public Shell {
   }
 
   void clean_up_before_exit() override {
+    // Dropped: a loop that takes no jobs any more is ending, and its own end cleans up.
     (void)run_on_main([this] { clean_up(); });
+  }
+
+  void restore_after_clean_up() override {
+    // Dropped: a loop that takes no jobs any more is ending, so there is nothing to restore.
+    (void)run_on_main([this] {
+      // A tray that cannot come back leaves the program as one whose tray could not be built.
+      if (tray_) (void)tray_->show_again();
+      if (guard_.hold_again()) watch_second_starts();
+    });
   }
 
   [[noreturn]] void run(RunEventCallback on_run_event) override {
@@ -230,15 +243,18 @@ class GtkShell final : public Shell {
 
   void watch_second_starts() {
     if (guard_.listening_socket() < 0) return;  // running unguarded
-    g_unix_fd_add(
+    second_starts_source_ = g_unix_fd_add(
         guard_.listening_socket(), G_IO_IN,
         [](gint, GIOCondition, gpointer data) -> gboolean {
           auto* shell = static_cast<GtkShell*>(data);
           // The connection is read off the main thread; only a complete start comes back here.
-          shell->guard_.accept_one([shell, queue = shell->queue_](std::shared_ptr<HandOver> hand_over) {
-            (void)queue->post([shell, hand_over] { shell->take_second_start(*hand_over); });
-          });
-          return shell->guard_.listening_socket() >= 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+          shell->guard_.accept_one(
+              [shell, queue = shell->queue_](std::shared_ptr<HandOver> hand_over) {
+                (void)queue->post([shell, hand_over] { shell->take_second_start(*hand_over); });
+              });
+          if (shell->guard_.listening_socket() >= 0) return G_SOURCE_CONTINUE;
+          shell->second_starts_source_ = 0;
+          return G_SOURCE_REMOVE;
         },
         this);
   }
@@ -262,7 +278,14 @@ class GtkShell final : public Shell {
   }
 
   void clean_up() {
-    tray_.reset();  // takes the item off the session bus and removes its icon file
+    if (tray_) tray_->withdraw();  // takes the item off the session bus and removes its icon file
+    release_guard();
+  }
+
+  void release_guard() {
+    // The socket goes with its watch; a later hold of the name gets a watch of its own.
+    if (second_starts_source_ != 0) g_source_remove(second_starts_source_);
+    second_starts_source_ = 0;
     guard_.release();
   }
 
@@ -289,6 +312,7 @@ class GtkShell final : public Shell {
   std::string origin_;
   std::shared_ptr<MainQueue> queue_;
   SingleInstance guard_;
+  guint second_starts_source_ = 0;
   // The second copy's token while its start is being taken, so the window it brings up may come
   // to the front.
   std::string activation_token_;
@@ -305,7 +329,8 @@ class GtkShell final : public Shell {
 
 void GtkShell::make_web_context() {
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new_ephemeral();
-  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
+  web_context_ = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data, nullptr));
   g_object_unref(data);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(
@@ -316,15 +341,17 @@ void GtkShell::make_web_context() {
       this, nullptr);
   // Secure: the local origin is a secure context. CORS-enabled: fetch and absolute paths work.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
-  webkit_security_manager_register_uri_scheme_as_secure(security, context_->page_files.scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, context_->page_files.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security,
+                                                        context_->page_files.scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                              context_->page_files.scheme.c_str());
 }
 
 void GtkShell::answer_scheme_request(WebKitURISchemeRequest* request) {
   const char* address = webkit_uri_scheme_request_get_uri(request);
   const auto& serve = context_->page_files.serve;
-  PageResponse answer = serve ? serve(address ? address : "")
-                                        : PageResponse{404, "text/plain", "no page files"};
+  PageResponse answer =
+      serve ? serve(address ? address : "") : PageResponse{404, "text/plain", "no page files"};
   const gsize size = answer.body.size();
   GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), size), size);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -350,18 +377,19 @@ Status GtkShell::build_window(const WindowDescription& d) {
 
   entry->content = webkit_user_content_manager_new();
   auto add_script = [&](const std::string& source) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                      nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(entry->content, script);
     webkit_user_script_unref(script);
   };
   for (const auto& source : context_->page_bridge_scripts) add_script(source);
   for (const auto& source : d.init_scripts) add_script(source);
-  const std::string signal = "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
+  const std::string signal =
+      "script-message-with-reply-received::" + std::string(kBridgeHandlerName);
   g_signal_connect(entry->content, signal.c_str(),
-                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                                  gpointer data) -> gboolean {
+                   G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* value,
+                                  WebKitScriptMessageReply* reply, gpointer data) -> gboolean {
                      auto* window = static_cast<WebWindow*>(data);
                      return window->shell->on_page_message(window, value, reply);
                    }),
@@ -374,35 +402,39 @@ Status GtkShell::build_window(const WindowDescription& d) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 #ifdef VANTELLO_TEST_RENDERING
   // Test machines draw in software; the accelerated path costs several cores there.
-  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_hardware_acceleration_policy(settings,
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
   entry->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                             "user-content-manager", entry->content, "settings", settings,
-                                             nullptr));
+                                             "user-content-manager", entry->content, "settings",
+                                             settings, nullptr));
   g_object_unref(settings);
   g_signal_connect(entry->view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                     if (event == WEBKIT_LOAD_COMMITTED) static_cast<WebWindow*>(data)->listened.clear();
+                     if (event == WEBKIT_LOAD_COMMITTED)
+                       static_cast<WebWindow*>(data)->listened.clear();
                    }),
                    entry.get());
-  g_signal_connect(entry->view, "decide-policy",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                  gpointer data) -> gboolean {
-                     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-                       return FALSE;
-                     }
-                     WebKitNavigationAction* action =
-                         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-                     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-                     const bool stays = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                                        static_cast<GtkShell*>(data)->allows_navigation(webkit_uri_request_get_uri(request));
-                     if (stays) return FALSE;
-                     webkit_policy_decision_ignore(decision);
-                     return TRUE;
-                   }),
-                   this);
+  g_signal_connect(
+      entry->view, "decide-policy",
+      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                     gpointer data) -> gboolean {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+          return FALSE;
+        }
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const bool stays =
+            type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+            static_cast<GtkShell*>(data)->allows_navigation(webkit_uri_request_get_uri(request));
+        if (stays) return FALSE;
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }),
+      this);
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   entry->window = GTK_WIDGET(window);
@@ -429,11 +461,13 @@ Status GtkShell::build_window(const WindowDescription& d) {
   if (d.centered) {
     GdkDisplay* display = gdk_display_get_default();
     GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-    if (primary == nullptr && gdk_display_get_n_monitors(display) > 0) primary = gdk_display_get_monitor(display, 0);
+    if (primary == nullptr && gdk_display_get_n_monitors(display) > 0)
+      primary = gdk_display_get_monitor(display, 0);
     if (primary != nullptr) {
       GdkRectangle area{};
       gdk_monitor_get_geometry(primary, &area);
-      gtk_window_move(window, area.x + (area.width - width) / 2, area.y + (area.height - height) / 2);
+      gtk_window_move(window, area.x + (area.width - width) / 2,
+                      area.y + (area.height - height) / 2);
     }
   } else if (d.position) {
     gtk_window_move(window, int(std::floor(d.position->x)), int(std::floor(d.position->y)));
@@ -453,8 +487,10 @@ Status GtkShell::build_window(const WindowDescription& d) {
   webkit_web_view_load_uri(raw->view, address.c_str());
   gtk_widget_show(GTK_WIDGET(raw->view));
   if (d.visible) {
-    if (d.focused) present_for_activation(window, activation_token_);
-    else gtk_widget_show(GTK_WIDGET(window));
+    if (d.focused)
+      present_for_activation(window, activation_token_);
+    else
+      gtk_widget_show(GTK_WIDGET(window));
     if (d.focused) gtk_widget_grab_focus(GTK_WIDGET(raw->view));
   } else {
     gtk_widget_realize(GTK_WIDGET(window));
@@ -476,7 +512,8 @@ void GtkShell::forget_window(WebWindow* entry) {
   }
 }
 
-gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value, WebKitScriptMessageReply* reply) {
+gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value,
+                                   WebKitScriptMessageReply* reply) {
   gchar* text = jsc_value_to_json(value, 0);
   auto call = read_page_call(text != nullptr ? text : "");
   g_free(text);
@@ -484,7 +521,8 @@ gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value, WebKitScri
     webkit_script_message_reply_return_error_message(reply, call.error().c_str());
     return TRUE;
   }
-  auto responder = std::make_shared<PageResponder>(call->id, reply, jsc_value_get_context(value), queue_);
+  auto responder =
+      std::make_shared<PageResponder>(call->id, reply, jsc_value_get_context(value), queue_);
   const char* address = webkit_web_view_get_uri(entry->view);
   const auto& grant = context_->page_grant;
   auto allowed = grant ? grant(entry->label, address ? address : "", call->command, origin_)
@@ -503,21 +541,24 @@ gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value, WebKitScri
   return TRUE;
 }
 
-void GtkShell::handle_shell_command(WebWindow* entry, const std::string& command, const json::Value& args,
+void GtkShell::handle_shell_command(WebWindow* entry, const std::string& command,
+                                    const json::Value& args,
                                     const std::shared_ptr<Responder>& responder) {
   const json::Value* event = args.find("event");
   const bool named = event != nullptr && event->is_string();
   const std::string family_command = command.substr(std::string_view("plugin:").size());
   if (command.starts_with("plugin:event|") && !named) {
-    responder->reject("invalid args `event` for command `" + family_command +
-                      "`: command " + family_command + " missing required key event");
+    responder->reject("invalid args `event` for command `" + family_command + "`: command " +
+                      family_command + " missing required key event");
     return;
   }
-  // The page's bridge keeps the handlers; the host only remembers which events a document asked for.
+  // The page's bridge keeps the handlers; the host only remembers which events a document asked
+  // for.
   if (command == "plugin:event|listen") {
     entry->listened.insert(event->as_string());
     const json::Value* handler = args.find("handler");
-    responder->resolve(handler != nullptr && handler->is_unsigned() ? json::write_compact(*handler) : "null");
+    responder->resolve(handler != nullptr && handler->is_unsigned() ? json::write_compact(*handler)
+                                                                    : "null");
     return;
   }
   if (command == "plugin:event|unlisten") {
@@ -527,8 +568,10 @@ void GtkShell::handle_shell_command(WebWindow* entry, const std::string& command
   if (command == "plugin:event|emit" || command == "plugin:event|emit_to") {
     const json::Value* payload = args.find("payload");
     auto sent = emit(event->as_string(), payload ? json::write_compact(*payload) : "null");
-    if (sent) responder->resolve("null");
-    else responder->reject(sent.error());
+    if (sent)
+      responder->resolve("null");
+    else
+      responder->reject(sent.error());
     return;
   }
   responder->reject("Command " + command + " not found");
@@ -536,8 +579,9 @@ void GtkShell::handle_shell_command(WebWindow* entry, const std::string& command
 
 class GtkShellBuilder final : public ShellBuilder {
  public:
-
-  void on_second_start(SecondStartCallback callback) override { callbacks_.second_start = std::move(callback); }
+  void on_second_start(SecondStartCallback callback) override {
+    callbacks_.second_start = std::move(callback);
+  }
   void on_command(CommandHandler handler) override { callbacks_.command = std::move(handler); }
   void on_setup(SetupHook hook) override { callbacks_.setup = std::move(hook); }
 
