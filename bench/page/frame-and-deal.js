@@ -11,7 +11,8 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const { startServer } = require('../../tests/page/support/server');
-const { launch, openPage, WALL_INIT } = require('../../tests/page/support/browser');
+const { launch, WALL_INIT } = require('../../tests/page/support/browser');
+const { openBenchPage } = require('./page');
 const F = require('../../tests/page/support/fixtures');
 const { wander: wanderPath } = require('./wander');
 
@@ -49,35 +50,8 @@ const PASSES = Number(process.env.PASSES) || 2;
 const beforeArg = process.argv.indexOf('--before');
 const BEFORE = beforeArg > 0 ? path.resolve(process.argv[beforeArg + 1]) : null;
 
-// Every page file is served with cross-origin isolation, which gives the page's timer 5 µs steps instead
-// of 100 µs; files found in `dir` replace the current ones.
-async function servedFrom(context, origin, dir) {
-  await context.route(`${origin}/**`, async (route) => {
-    const url = new URL(route.request().url());
-    const headers = { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' };
-    const local = dir && !url.pathname.startsWith('/__data/') ? path.join(dir, path.normalize(url.pathname)) : null;
-    if (local && local.startsWith(dir) && fs.existsSync(local) && fs.statSync(local).isFile()) {
-      const type = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' }[path.extname(local)];
-      await route.fulfill({ body: fs.readFileSync(local), headers: { ...headers, ...(type ? { 'content-type': type } : {}) } });
-      return;
-    }
-    const response = await route.fetch();
-    await route.fulfill({ response, headers: { ...response.headers(), ...headers } });
-  });
-}
-
-async function open(browser, server, dir, extra = {}) {
-  const newContext = browser.newContext;
-  browser.newContext = async (options) => {
-    const context = await newContext.call(browser, options);
-    await servedFrom(context, server.origin, dir);
-    return context;
-  };
-  try {
-    return await openPage(browser, server, { init: { ...WALL_INIT, paused: true, q: { ...WALL_INIT.q, fps: 60 } }, ...extra });
-  } finally {
-    browser.newContext = newContext;
-  }
+function open(browser, server, dir, extra = {}) {
+  return openBenchPage(browser, server, { init: { ...WALL_INIT, paused: true, q: { ...WALL_INIT.q, fps: 60 } }, dir, ...extra });
 }
 
 // Deals through the deck once (fetching every scene), then times the deals of a second pass and
@@ -138,7 +112,7 @@ async function measure(page) {
 // The same moment drawn by each variant: the same deals, a fake clock stopped at the same instant, a
 // half-second of frames so the overlay's tracker has come in, then one frame at a fixed head.
 async function picture(browser, server, dir) {
-  const page = await open(browser, server, dir, { clock: new Date('2024-12-16T10:00:00Z'), timezoneId: 'UTC' });
+  const page = await open(browser, server, dir, { clock: new Date('2024-12-16T10:00:00Z') });
   await page.waitForFunction(() => cur !== null && !loading);
   await page.evaluate(() => document.fonts.ready);
   // three.js draws on the random source for object ids, so each variant's deck would differ: deal one

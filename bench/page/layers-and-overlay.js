@@ -3,7 +3,8 @@
 // the overlay's frame (gathering its input and drawing it) at 1920×1080, in headless Chromium.
 // Targets: layer build under 10 ms; overlay under 0.5 ms per frame.
 const { startServer } = require('../../tests/page/support/server');
-const { launch, openPage, WALL_INIT } = require('../../tests/page/support/browser');
+const { launch, WALL_INIT } = require('../../tests/page/support/browser');
+const { openBenchPage } = require('./page');
 const F = require('../../tests/page/support/fixtures');
 const { wander: wanderPath } = require('./wander');
 
@@ -58,7 +59,7 @@ const line = (name, s, count, what, target) =>
   const server = await startServer(data());
   const browser = await launch();
   try {
-    const page = await openPage(browser, server, {
+    const page = await openBenchPage(browser, server, {
       init: { ...WALL_INIT, v: 'all', paused: true }, viewport: { width: 1920, height: 1080 },
     });
     await page.waitForFunction(() => cur !== null && !loading);

@@ -145,4 +145,4 @@ async function load(page, server, opts = {}) {
   return page;
 }
 
-module.exports = { launch, newTab, load, watchErrors, SETTINGS_INIT, WALL_INIT, SMALL };
+module.exports = { launch, newTab, load, watchErrors, stubHost, SETTINGS_INIT, WALL_INIT, SMALL };
