@@ -34,10 +34,11 @@ GtkShell::GtkShell(std::shared_ptr<const AppContext> context, ShellCallbacks cal
       callbacks_(std::move(callbacks)),
       origin_(local_origin(context_->page_files.scheme)),
       queue_(std::make_shared<MainQueue>()),
+      fetched_(std::make_shared<FetchedAnswers>(origin_)),
       guard_(std::move(guard)) {
   if (context_->default_window_icon) window_icon_ = pixbuf_of(*context_->default_window_icon);
   watch_second_starts();
-  web_context_ = make_local_origin_context(context_->page_files, origin_);
+  web_context_ = make_local_origin_context(context_->page_files, origin_, fetched_);
 }
 
 Status GtkShell::emit(std::string_view event, std::string payload_json) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/gtk/fetched_answers.hpp"
 #include "shell/gtk/gobject_ref.hpp"
 #include "shell/gtk/main_queue.hpp"
 #include "shell/gtk/single_instance.hpp"
@@ -27,6 +28,7 @@ class GtkShell;
 struct WebWindow {
   GtkShell* shell = nullptr;
   std::string label;
+  std::string address;            // of its page
   GtkWidget* window = nullptr;    // owned by the toolkit until it is destroyed
   WebKitWebView* view = nullptr;  // owned by the window
   GObjectRef<WebKitUserContentManager> content;
@@ -68,6 +70,8 @@ class GtkShell final : public Shell {
 
   // Called from GTK signal handlers.
   void forget_window(WebWindow* entry);
+  void on_document_committed(WebWindow* entry);
+  void on_web_process_ended(WebWindow* entry);
   gboolean on_page_message(WebWindow* entry, JSCValue* value, WebKitScriptMessageReply* reply);
   bool allows_navigation(const char* address) const;
 
@@ -86,6 +90,7 @@ class GtkShell final : public Shell {
   ShellCallbacks callbacks_;
   std::string origin_;
   std::shared_ptr<MainQueue> queue_;
+  std::shared_ptr<FetchedAnswers> fetched_;
   SingleInstance guard_;
   // The second copy's token while its start is being taken, so the window it brings up may come
   // to the front.

@@ -40,7 +40,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
-WebKitWebView* make_view(WebWindow& entry, WebKitWebContext* web_context) {
+// `related`: a view whose web process this one shares, or null for a process of its own.
+WebKitWebView* make_view(WebWindow& entry, WebKitWebContext* web_context, WebKitWebView* related) {
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -50,16 +51,27 @@ WebKitWebView* make_view(WebWindow& entry, WebKitWebContext* web_context) {
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 #endif
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context,
-                                            "user-content-manager", entry.content.get(), "settings",
-                                            settings, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      related != nullptr
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                         entry.content.get(), "settings", settings, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                         entry.content.get(), "settings", settings, nullptr));
   g_object_unref(settings);
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     auto* window = static_cast<WebWindow*>(data);
                      if (event == WEBKIT_LOAD_COMMITTED)
-                       static_cast<WebWindow*>(data)->listened.clear();
+                       window->shell->on_document_committed(window);
                    }),
                    &entry);
+  g_signal_connect(
+      view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+        auto* window = static_cast<WebWindow*>(data);
+        window->shell->on_web_process_ended(window);
+      }),
+      &entry);
   g_signal_connect(view, "decide-policy", G_CALLBACK(decide_policy), entry.shell);
   return view;
 }
@@ -107,7 +119,14 @@ Status GtkShell::build_window(const WindowDescription& d) {
   webkit_user_content_manager_register_script_message_handler_with_reply(
       entry->content.get(), std::string(kBridgeHandlerName).c_str(), nullptr);
 
-  entry->view = make_view(*entry, web_context_.get());
+  entry->address = origin_ + "/" + d.page;
+  // Windows of one page (the wallpapers of several monitors) share a web process: one engine, one
+  // script heap and one copy of the page's files instead of one per monitor.
+  WebKitWebView* related = nullptr;
+  for (const auto& [label, other] : windows_) {
+    if (other->address == entry->address) related = other->view;
+  }
+  entry->view = make_view(*entry, web_context_.get(), related);
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   entry->window = GTK_WIDGET(window);
@@ -140,8 +159,7 @@ Status GtkShell::build_window(const WindowDescription& d) {
   windows_.emplace(d.label, std::move(entry));
   update_labels();
 
-  const std::string address = origin_ + "/" + d.page;
-  webkit_web_view_load_uri(raw->view, address.c_str());
+  webkit_web_view_load_uri(raw->view, raw->address.c_str());
   gtk_widget_show(GTK_WIDGET(raw->view));
   if (d.visible) {
     if (d.focused)
@@ -158,6 +176,7 @@ Status GtkShell::build_window(const WindowDescription& d) {
 void GtkShell::forget_window(WebWindow* entry) {
   g_signal_handlers_disconnect_by_data(entry->content.get(), entry);
   g_signal_handlers_disconnect_by_data(entry->view, entry);
+  fetched_->forget(entry->label);
   windows_.erase(entry->label);  // frees entry
   update_labels();
   if (windows_.empty() && !ending_) {
@@ -167,6 +186,20 @@ void GtkShell::forget_window(WebWindow* entry) {
       if (windows_.empty()) raise_exit_request(std::nullopt);
     });
   }
+}
+
+void GtkShell::on_document_committed(WebWindow* entry) {
+  entry->listened.clear();
+  fetched_->forget(entry->label);
+}
+
+// A crashed web process takes every window of its page down with it; each comes back with a fresh
+// document rather than staying black.
+void GtkShell::on_web_process_ended(WebWindow* entry) {
+  if (ending_) return;
+  entry->listened.clear();
+  fetched_->forget(entry->label);
+  webkit_web_view_load_uri(entry->view, entry->address.c_str());
 }
 
 std::vector<std::string> GtkShell::window_labels() {

@@ -9,18 +9,33 @@ namespace {
 struct LocalOrigin {
   PageFiles files;
   std::string origin;
+  std::shared_ptr<FetchedAnswers> fetched;
 };
 
+// The stream reads the body where it lies; it is freed with the last reader.
+GBytes* bytes_of(std::string body) {
+  auto* owned = new std::string(std::move(body));
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+      owned);
+}
+
 void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
-  const char* address = webkit_uri_scheme_request_get_uri(request);
-  PageResponse answer = local.files.serve ? local.files.serve(address ? address : "")
-                                          : PageResponse{404, "text/plain", "no page files"};
-  const gsize size = answer.body.size();
-  GBytes* bytes = g_bytes_new_take(g_memdup2(answer.body.data(), size), size);
+  const char* given = webkit_uri_scheme_request_get_uri(request);
+  const std::string_view address = given ? given : "";
+  PageResponse answer;
+  if (auto fetched = local.fetched->take(address))
+    answer = {200, "application/json", std::move(*fetched)};
+  else if (local.files.serve)
+    answer = local.files.serve(address);
+  else
+    answer = {404, "text/plain", "no page files"};
+  const gint64 size = gint64(answer.body.size());
+  GBytes* bytes = bytes_of(std::move(answer.body));
   auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);  // the stream holds its own
   auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
-      webkit_uri_scheme_response_new(stream.get(), gint64(size)));
+      webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), guint(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -31,7 +46,8 @@ void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
 
 }  // namespace
 
-GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::string origin) {
+GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::string origin,
+                                                       std::shared_ptr<FetchedAnswers> fetched) {
   auto data =
       GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
   auto context = GObjectRef<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
@@ -43,7 +59,7 @@ GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::str
       [](WebKitURISchemeRequest* request, gpointer local) {
         answer(*static_cast<LocalOrigin*>(local), request);
       },
-      new LocalOrigin{std::move(files), std::move(origin)},
+      new LocalOrigin{std::move(files), std::move(origin), std::move(fetched)},
       [](gpointer local) { delete static_cast<LocalOrigin*>(local); });
   // Secure: the local origin is a secure context. CORS-enabled: fetch and absolute paths work.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());

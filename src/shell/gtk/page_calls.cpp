@@ -16,8 +16,8 @@ gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value,
     webkit_script_message_reply_return_error_message(reply, call.error().c_str());
     return TRUE;
   }
-  auto responder =
-      std::make_shared<PageResponder>(call->id, reply, jsc_value_get_context(value), queue_);
+  auto responder = std::make_shared<PageResponder>(call->id, reply, jsc_value_get_context(value),
+                                                   queue_, entry->label, fetched_);
   const char* address = webkit_web_view_get_uri(entry->view);
   const auto& grant = context_->page_grant;
   auto allowed = grant ? grant(entry->label, address ? address : "", call->command, origin_)
