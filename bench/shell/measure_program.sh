@@ -96,15 +96,19 @@ for p in $PROCS; do
     "$(sum_kib Pss_Shmem smaps_rollup $p)" "$(sum_kib VmRSS status $p)"
 done
 
-# The host's resident memory by mapping, largest first, to set against the bare views' host.
-rss_by_mapping() {  # rss_by_mapping <pid>
+# The host's resident memory by mapping ("<KiB> <file name>" lines), to set against the bare views'
+# host; printed largest first.
+mapping_rss() {  # mapping_rss <pid>
   awk '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anonymous]"; sub(/.*\//, "", name) }
        $1 == "Rss:" { rss[name] += $2 }
-       END { for (n in rss) if (rss[n] >= 2048) printf "%d %s\n", rss[n], n }' /proc/$1/smaps 2>/dev/null |
-    sort -rn | head -12 | awk '{printf "%s %s MiB; ", $2, int($1 / 1024)}'
+       END { for (n in rss) printf "%d %s\n", rss[n], n }' /proc/$1/smaps 2>/dev/null | LC_ALL=C sort -k2
+}
+rss_by_mapping() {  # rss_by_mapping <pid> <file to keep the list in>
+  mapping_rss "$1" >"$2"
+  sort -rn "$2" | awk '$1 >= 2048' | head -12 | awk '{printf "%s %s MiB; ", $2, int($1 / 1024)}'
   echo
 }
-echo "  host RSS by mapping: $(rss_by_mapping "$PID")"
+echo "  host RSS by mapping: $(rss_by_mapping "$PID" "$WORK/host-rss")"
 
 HZ=$(getconf CLK_TCK)
 cpu_per_process() {  # cpu_per_process <seconds> <what>
@@ -147,7 +151,11 @@ echo "bare web views of the same page: first drawn frame wall-0 ${FIRST[0]:-none
 sleep 5
 PROCS=$(tree "$PID")
 echo "bare views: host RSS $(sum_kib VmRSS status "$PID") KiB; total PSS $(sum_kib Pss smaps_rollup $PROCS) KiB ($(echo $PROCS | wc -w) processes)"
-echo "  host RSS by mapping: $(rss_by_mapping "$PID")"
+echo "  host RSS by mapping: $(rss_by_mapping "$PID" "$WORK/bare-rss")"
+echo "  host RSS over the bare views' host, by mapping (1 MiB or more; the rest in one sum):" \
+  "$(LC_ALL=C join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 "$WORK/host-rss" "$WORK/bare-rss" |
+      awk '{ d = $2 - $3; if (d >= 1024 || d <= -1024) printf "%s %+d MiB; ", $1, d / 1024; else rest += d }
+           END { printf "the rest %+d MiB", rest / 1024 }')"
 cpu_per_process 30 "the same page in two bare web views at 30 fps"
 stop_program
 

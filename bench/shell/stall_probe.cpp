@@ -38,8 +38,8 @@ gboolean tick(gpointer data) {
   const gint64 cpu = thread_cpu_us();
   // The first firing only tells when the loop started to run.
   if (!std::exchange(probe->first, false) && late > kReportOverUs) {
-    std::fprintf(probe->log, "%.1f %.1f\n", double(probe->due - probe->started) / 1000,
-                 double(late) / 1000);
+    std::fprintf(probe->log, "%.1f %.1f %.1f\n", double(probe->due - probe->started) / 1000,
+                 double(late) / 1000, double(cpu - probe->cpu) / 1000);
     std::fflush(probe->log);
   }
   probe->due = now + kPeriodUs;
