@@ -39,12 +39,27 @@ const CONE_R = 850;
 const EL = ['cloud', 'hist', 'cone', 'grid', 'spin', 'clock', 'plate'];
 const PRO_LIMIT = 200;
 const CLOCK_EVERY = 10000;
+const FLICKER = 9; // the fire's flicker, radians per second
+// The shaders hold time as a 32-bit float, which after days of uptime moves in visible steps; wrapped at a
+// whole number of flicker periods it stays fine-grained and the flicker never jumps.
+const SHADER_TIME_WRAP = (64 * 2 * Math.PI) / FLICKER;
 
 /* ---------- settings ---------- */
 
 function flag(v) {
   if (v == null) return true;
   return !(v === false || v === 0 || v === '0');
+}
+
+// Performance choices as the page uses them; anything unknown takes the default.
+function perfFrom(q) {
+  const fps = Number(q.fps);
+  return {
+    fps: [15, 30, 60].includes(fps) ? fps : 30,
+    quality: ['low', 'mid', 'high'].includes(q.quality) ? q.quality : 'mid',
+    battery: ['same', 'save', 'pause'].includes(q.battery) ? q.battery : 'save',
+    full: q.full !== false,
+  };
 }
 
 function settingsFrom(init, search) {
@@ -59,7 +74,6 @@ function settingsFrom(init, search) {
   speed = Math.min(8, Math.max(1, speed));
   const view = filled(o.v) ? o.v : fromQuery('v');
   const q = o.q && typeof o.q === 'object' ? o.q : {};
-  const fps = Number(q.fps);
   return {
     sid: filled(o.p) ? String(o.p) : fromQuery('p'),
     map: filled(o.m) ? String(o.m) : fromQuery('m'),
@@ -70,12 +84,7 @@ function settingsFrom(init, search) {
     hud: flag(o.h),
     ui: !!o.ui,
     hide: new Set(Array.isArray(o.x) ? o.x.filter((name) => EL.includes(name)) : []),
-    perf: {
-      fps: [15, 30, 60].includes(fps) ? fps : 30,
-      quality: ['low', 'mid', 'high'].includes(q.quality) ? q.quality : 'mid',
-      battery: ['same', 'save', 'pause'].includes(q.battery) ? q.battery : 'save',
-      full: q.full !== false,
-    },
+    perf: perfFrom(q),
   };
 }
 
@@ -178,7 +187,9 @@ async function choose(sid, map, keepUrl) {
   deck = [];
   history = [];
   cur = null;
-  fill(layers.hist, []);
+  head = 0;
+  holdUntil = 0;
+  dropRounds();
   await nextRound();
   if (!keepUrl && mine === choice) updateUrl();
 }
@@ -283,6 +294,17 @@ async function dealFrom(list) {
   holdUntil = 0;
   buildRoundLayers();
   plate(r, false);
+}
+
+// Until this choice deals, or when it deals nothing, only its point cloud and its name are shown.
+function dropRounds() {
+  fill(layers.hist, []);
+  fill(layers.path, []);
+  fill(layers.ev, []);
+  buildRoundLayers();
+  $('ev').textContent = '';
+  $('pname').textContent = D.name;
+  $('pline').innerHTML = `<span>${esc(mapName(D.map))}</span>`;
 }
 
 function fillDust() {
@@ -618,7 +640,7 @@ const UTIL_LOOK = [
   { below: 0.5, opacity: '0.55 * min(1.0, age / 2.0) * min(1.0, left / 4.0)', size: 'sz * (0.55 + 0.45 * min(1.0, age / 2.5))' },
   {
     below: 1.5,
-    opacity: '0.75 * min(1.0, age / 0.6) * min(1.0, left / 2.0) * (0.75 + 0.25 * sin(9.0 * uTime + 0.07 * sx))',
+    opacity: `0.75 * min(1.0, age / 0.6) * min(1.0, left / 2.0) * (0.75 + 0.25 * sin(${FLICKER.toFixed(1)} * uTime + 0.07 * sx))`,
     size: 'sz',
   },
   { below: 3.5, opacity: '1.0 - k', size: 'sz * (0.6 + 1.6 * k)' },
@@ -705,6 +727,8 @@ function resize() {
   cam.aspect = w / h;
   cam.updateProjectionMatrix();
   U.uPx.value = 0.95 * h;
+  // a new drawing buffer starts blank: a paused page draws its last picture again, time standing still
+  if (paused && pictured) draw();
 }
 
 function applyPerf() {
@@ -753,6 +777,7 @@ function aimCone(now) {
 let running = false;
 let last = 0;
 let lastDraw = 0;
+let pictured = false; // a frame has been drawn
 
 function frame() {
   if (paused) {
@@ -768,14 +793,19 @@ function frame() {
   last = now;
   advance(dt, now);
   U.uHead.value = reduce ? (cur ? cur.g1 + 1 : 0) : head;
-  U.uTime.value = now;
+  U.uTime.value = now % SHADER_TIME_WRAP;
   aimCone(now);
   if (!reduce && !S.hide.has('spin')) ang += dt * 0.035;
   const height = 880 + 80 * Math.sin(0.06 * now);
   cam.position.set(Math.cos(ang) * 1380, height, Math.sin(ang) * 1380);
   cam.lookAt(0, -40, 0);
+  draw();
+}
+
+function draw() {
   renderer.render(scene, cam);
   drawHud();
+  pictured = true;
 }
 
 function startLoop() {
@@ -1193,6 +1223,11 @@ function updateUrl() {
 
 /* ---------- host link ---------- */
 
+// A refused registration leaves the page as it started: playing, and deaf to that event.
+function listen(event, handler) {
+  new Promise((resolve) => resolve(window.VTHost.listen(event, handler))).catch(() => {});
+}
+
 function onWallSet(payload) {
   const p = payload && typeof payload === 'object' ? payload : {};
   if (p.speed != null && p.speed !== 0) S.speed = p.speed;
@@ -1200,7 +1235,8 @@ function onWallSet(payload) {
   for (const key of ['fire', 'util', 'hud']) if (typeof p[key] === 'boolean') S[key] = p[key];
   if (Array.isArray(p.x)) S.hide = new Set(p.x.filter((name) => EL.includes(name)));
   if (p.q && typeof p.q === 'object') {
-    for (const key of Object.keys(S.perf)) if (key in p.q) S.perf[key] = p.q[key];
+    const perf = perfFrom(p.q);
+    for (const key of Object.keys(S.perf)) if (key in p.q) S.perf[key] = perf[key];
   }
   applyShow();
   applyPerf();
@@ -1231,13 +1267,13 @@ async function start() {
   }
   if (S.ui) updateUrl();
   startLoop();
-  window.VTHost.listen('wall:power', (e) => {
+  listen('wall:power', (e) => {
     onBattery = !!(e && e.payload);
     applyPerf();
   });
   if (WALLPAPER) {
-    window.VTHost.listen('wall:pause', (e) => setPaused(!!(e && e.payload)));
-    window.VTHost.listen('wall:set', (e) => onWallSet(e ? e.payload : undefined));
+    listen('wall:pause', (e) => setPaused(!!(e && e.payload)));
+    listen('wall:set', (e) => onWallSet(e ? e.payload : undefined));
   }
 }
 

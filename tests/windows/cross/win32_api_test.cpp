@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/build_info.hpp"
 #include "platform/windows/desktop_attachment.hpp"
 #include "platform/windows/foreground.hpp"
 #include "platform/windows/ui_languages.hpp"
@@ -252,10 +253,11 @@ TEST(Win32Resources, VersionBlockAndManifest) {
   ASSERT_GT(size, 0u);
   std::vector<char> block(size);
   ASSERT_TRUE(GetFileVersionInfoW(executable, 0, size, block.data()));
-  const std::pair<const wchar_t*, const wchar_t*> expected[] = {
+  const std::wstring version(vantello::kProgramVersion.begin(), vantello::kProgramVersion.end());
+  const std::pair<const wchar_t*, std::wstring> expected[] = {
       {L"CompanyName", L"vantello"}, {L"FileDescription", L"VANTELLO"},
-      {L"ProductName", L"VANTELLO"}, {L"FileVersion", L"0.3.0"},
-      {L"ProductVersion", L"0.3.0"},
+      {L"ProductName", L"VANTELLO"}, {L"FileVersion", version},
+      {L"ProductVersion", version},
   };
   for (const auto& [name, value] : expected) {
     EXPECT_EQ(version_string(block, name), value) << std::string(name, name + wcslen(name));
