@@ -28,7 +28,8 @@ class GtkShell;
 struct WebWindow {
   GtkShell* shell = nullptr;
   std::string label;
-  std::string address;            // of its page
+  std::string address;  // of its page
+  std::string web_process_group;
   GtkWidget* window = nullptr;    // owned by the toolkit until it is destroyed
   WebKitWebView* view = nullptr;  // owned by the window
   GObjectRef<WebKitUserContentManager> content;

@@ -120,11 +120,11 @@ Status GtkShell::build_window(const WindowDescription& d) {
       entry->content.get(), std::string(kBridgeHandlerName).c_str(), nullptr);
 
   entry->address = origin_ + "/" + d.page;
-  // Windows of one page (the wallpapers of several monitors) share a web process: one engine, one
-  // script heap and one copy of the page's files instead of one per monitor.
+  entry->web_process_group = d.web_process_group;
   WebKitWebView* related = nullptr;
   for (const auto& [label, other] : windows_) {
-    if (other->address == entry->address) related = other->view;
+    if (!d.web_process_group.empty() && other->web_process_group == d.web_process_group)
+      related = other->view;
   }
   entry->view = make_view(*entry, web_context_.get(), related);
 
