@@ -62,6 +62,21 @@ expect_line "a navigation to a remote address does not happen" "$OUT" '^REPORT s
 expect_line "wall-0 draws with WebGL" "$OUT" '^REPORT wall-0 frame \{"at":[0-9.]+,"webgl":true\}$'
 expect_line "wall-1 draws with WebGL" "$OUT" '^REPORT wall-1 frame \{"at":[0-9.]+,"webgl":true\}$'
 
+# The wallpapers share one web process, the settings page has its own. When they end, every page
+# is loaded again rather than left black.
+WEB_PROCESSES=$(pgrep -P "$PID" -f WebKitWebProcess)
+check "two wallpapers and the settings page in two web processes" 2 "$(echo $WEB_PROCESSES | wc -w)"
+kill -KILL $WEB_PROCESSES
+for _ in $(seq 1 300); do
+  [ "$(grep -c '^REPORT wall-[01] frame' "$OUT")" -ge 4 ] && break
+  sleep 0.1
+done
+check "both wallpapers draw again after their web process ended" 2 \
+  "$(grep '^REPORT wall-[01] frame' "$OUT" | tail -n +3 | cut -d' ' -f2 | sort -u | wc -l)"
+for _ in $(seq 1 100); do [ "$(grep -c '^REPORT settings init' "$OUT")" -ge 3 ] && break; sleep 0.1; done
+check "the settings page is loaded again after its web process ended" yes \
+  "$([ "$(grep -c '^REPORT settings init' "$OUT")" -ge 3 ] && echo yes || echo no)"
+
 sleep 1
 mkdir -p "$SHOTS"
 import -window root "$SHOTS/shell-probe-two-monitors.png" && echo "     screenshot: $SHOTS/shell-probe-two-monitors.png"
