@@ -52,7 +52,9 @@ static void serve(WebKitURISchemeRequest* request, gpointer unused) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    fprintf(stderr, "usage: %s <page folder> <site data folder> <init script file> <monitor count>\n", argv[0]);
+    fprintf(stderr,
+            "usage: %s <page folder> <site data folder> <init script file> <monitor count>\n",
+            argv[0]);
     return 2;
   }
   gtk_init(&argc, &argv);
@@ -66,25 +68,29 @@ int main(int argc, char** argv) {
   const int count = atoi(argv[4]);
   WebKitWebContext* context = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
-  webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "bare");
+  webkit_security_manager_register_uri_scheme_as_secure(
+      webkit_web_context_get_security_manager(context), "bare");
   WebKitWebView* first = NULL;
   for (int i = 0; i < count; ++i) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const char* sources[] = {kStubBridge, init};
     for (int s = 0; s < 2; ++s) {
-      WebKitUserScript* script = webkit_user_script_new(sources[s], WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
+      WebKitUserScript* script =
+          webkit_user_script_new(sources[s], WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL);
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     }
     WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Like the program: the views of one page share a web process.
     GtkWidget* view =
-        first != NULL ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first, "user-content-manager",
-                                                content, "settings", settings, NULL))
-                      : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                                content, "settings", settings, NULL));
+        first != NULL
+            ? GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", first,
+                                      "user-content-manager", content, "settings", settings, NULL))
+            : GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "user-content-manager", content, "settings", settings, NULL));
     if (first == NULL) first = WEBKIT_WEB_VIEW(view);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_decorated(GTK_WINDOW(window), FALSE);

@@ -20,7 +20,8 @@ TEST(FetchedAnswers, EachAnswerIsFetchedOnceFromItsOwnAddress) {
   EXPECT_EQ(answers.take(first), "[1]");
   // Neither a page file nor a near miss of an address finds anything.
   const std::string third = answers.keep("wall-0", "[3]");
-  for (const auto& other : {std::string("vantello://localhost/en/wall.html"), third + "x", third.substr(0, third.size() - 1)}) {
+  for (const auto& other : {std::string("vantello://localhost/en/wall.html"), third + "x",
+                            third.substr(0, third.size() - 1)}) {
     EXPECT_EQ(answers.take(other), std::nullopt) << other;
   }
   EXPECT_EQ(answers.take(third), "[3]");
