@@ -1,3 +1,5 @@
 #include "app/run.hpp"
 
-int main() { vantello::run(); }
+int main() {
+  vantello::run();
+}

@@ -1,12 +1,13 @@
 #!/bin/sh
-# Renders the application icons in icons/ from the page icon dist/img/icon.svg.
-# Needs rsvg-convert (librsvg2-bin) and ImageMagick. The outputs are committed; run this again after the
-# page icon changes.
+# Renders the five application icons in icons/ from the page icon dist/img/icon.svg: PNG images of 32
+# and 128 pixels, a 128-pixel image at double density, icon.icns for the other desktop systems and
+# icon.ico for Windows. Needs rsvg-convert (librsvg2-bin) and ImageMagick. The outputs are committed;
+# run this again after the page icon changes. An argument names another output folder.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 source_svg="$root/dist/img/icon.svg"
-out="$root/icons"
+out="${1:-$root/icons}"
 # Debian's own ImageMagick binary, so the result does not depend on whatever "convert" comes first in PATH.
 magick=$(command -v convert-im6.q16 || command -v convert)
 
@@ -30,5 +31,25 @@ for size in 16 24 32 48 64 256; do
 done
 "$magick" "$work/ico-16.png" "$work/ico-24.png" "$work/ico-32.png" "$work/ico-48.png" \
   "$work/ico-64.png" "$work/ico-256.png" -strip "$out/icon.ico"
+
+# icon.icns: the "icns" header and its entries, each a type, its length (both lengths count their own
+# 8-byte heading, big-endian) and a PNG. ImageMagick cannot write this format, so it is put
+# together here. Types by pixel size: icp4 16, icp5 32, ic11 32 (16 at double density), ic12 64
+# (32 doubled), ic07 128, ic13 256 (128 doubled), ic08 256, ic14 512 (256 doubled), ic09 512.
+be32() {  # one number as four bytes, most significant first
+  for bits in 24 16 8 0; do
+    printf "\\$(printf '%03o' $(( ($1 >> bits) & 255 )))"
+  done
+}
+for size in 16 32 64 128 256 512; do
+  render "$size" "$work/icns-$size.png"
+done
+: > "$work/icns-body"
+for entry in icp4:16 icp5:32 ic11:32 ic12:64 ic07:128 ic13:256 ic08:256 ic14:512 ic09:512; do
+  png="$work/icns-${entry#*:}.png"
+  length=$(( $(wc -c < "$png") + 8 ))
+  { printf '%s' "${entry%%:*}"; be32 "$length"; cat "$png"; } >> "$work/icns-body"
+done
+{ printf 'icns'; be32 $(( $(wc -c < "$work/icns-body") + 8 )); cat "$work/icns-body"; } > "$out/icon.icns"
 
 echo "icons written to $out"

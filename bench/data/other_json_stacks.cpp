@@ -5,33 +5,42 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <simdjson.h>
 #include <algorithm>
 #include <boost/json.hpp>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace vantello::bench {
 
 namespace {
 
+bool needs_escape(char c) {
+  return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+}
+
+// Runs that need no escape, the usual case, go out as one append.
 void write_escaped(std::string_view text, std::string& out) {
   out += '"';
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  auto run = text.begin();
+  for (auto it = std::find_if(run, text.end(), needs_escape); it != text.end();
+       it = std::find_if(run, text.end(), needs_escape)) {
+    out.append(run, it);
+    if (*it == '"' || *it == '\\') {
       out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", byte);
-      out += buffer;
+      out += *it;
     } else {
-      out += c;
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned char>(*it));
+      out += buffer;
     }
+    run = it + 1;
   }
+  out.append(run, text.end());
   out += '"';
 }
 
@@ -41,16 +50,34 @@ void write_number(Number value, std::string& out) {
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
   (void)ec;
   out.append(buffer, end);
+  // A double written without a point would read back as an integer.
+  if constexpr (std::is_floating_point_v<Number>) {
+    if (std::string_view(buffer, end - buffer).find_first_of(".eE") == std::string_view::npos) {
+      out += ".0";
+    }
+  }
 }
 
 void write_boost(const boost::json::value& value, std::string& out) {
   switch (value.kind()) {
-    case boost::json::kind::null: out += "null"; break;
-    case boost::json::kind::bool_: out += value.get_bool() ? "true" : "false"; break;
-    case boost::json::kind::int64: write_number(value.get_int64(), out); break;
-    case boost::json::kind::uint64: write_number(value.get_uint64(), out); break;
-    case boost::json::kind::double_: write_number(value.get_double(), out); break;
-    case boost::json::kind::string: write_escaped(value.get_string(), out); break;
+    case boost::json::kind::null:
+      out += "null";
+      break;
+    case boost::json::kind::bool_:
+      out += value.get_bool() ? "true" : "false";
+      break;
+    case boost::json::kind::int64:
+      write_number(value.get_int64(), out);
+      break;
+    case boost::json::kind::uint64:
+      write_number(value.get_uint64(), out);
+      break;
+    case boost::json::kind::double_:
+      write_number(value.get_double(), out);
+      break;
+    case boost::json::kind::string:
+      write_escaped(value.get_string(), out);
+      break;
     case boost::json::kind::array: {
       out += '[';
       bool first = true;
@@ -104,7 +131,73 @@ void write_rapidjson(const rapidjson::Value& value, Writer& writer) {
   }
 }
 
+void write_simdjson(simdjson::dom::element value, std::string& out) {
+  switch (value.type()) {
+    case simdjson::dom::element_type::NULL_VALUE:
+      out += "null";
+      break;
+    case simdjson::dom::element_type::BOOL:
+      out += bool(value) ? "true" : "false";
+      break;
+    case simdjson::dom::element_type::INT64:
+      write_number(int64_t(value), out);
+      break;
+    case simdjson::dom::element_type::UINT64:
+      write_number(uint64_t(value), out);
+      break;
+    case simdjson::dom::element_type::DOUBLE:
+      write_number(double(value), out);
+      break;
+    case simdjson::dom::element_type::STRING:
+      write_escaped(std::string_view(value), out);
+      break;
+    case simdjson::dom::element_type::ARRAY: {
+      out += '[';
+      bool first = true;
+      for (simdjson::dom::element item : simdjson::dom::array(value)) {
+        if (!first) out += ',';
+        first = false;
+        write_simdjson(item, out);
+      }
+      out += ']';
+      break;
+    }
+    case simdjson::dom::element_type::OBJECT: {
+      std::vector<simdjson::dom::key_value_pair> members;
+      for (simdjson::dom::key_value_pair member : simdjson::dom::object(value)) {
+        members.push_back(member);
+      }
+      std::stable_sort(members.begin(), members.end(),
+                       [](const auto& a, const auto& b) { return a.key < b.key; });
+      out += '{';
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        // The last member of a key wins, as in the map the page receives.
+        if (i + 1 < members.size() && members[i + 1].key == members[i].key) continue;
+        if (out.back() != '{') out += ',';
+        write_escaped(members[i].key, out);
+        out += ':';
+        write_simdjson(members[i].value, out);
+      }
+      out += '}';
+      break;
+    }
+  }
+}
+
 }  // namespace
+
+std::string simdjson_sorted(const std::string& text) {
+  // One parser per thread, as simdjson advises: its buffers are reused from call to call.
+  thread_local simdjson::dom::parser parser;
+  simdjson::dom::element document;
+  if (auto error = parser.parse(text).get(document)) {
+    throw std::runtime_error(simdjson::error_message(error));
+  }
+  std::string out;
+  out.reserve(text.size());
+  write_simdjson(document, out);
+  return out;
+}
 
 std::string boost_json_sorted(const std::string& text) {
   boost::json::parse_options options;
@@ -120,7 +213,8 @@ std::string rapidjson_sorted(const std::string& text) {
   rapidjson::Document document;
   document.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag>(
       text.data(), text.size());
-  if (document.HasParseError()) throw std::runtime_error(rapidjson::GetParseError_En(document.GetParseError()));
+  if (document.HasParseError())
+    throw std::runtime_error(rapidjson::GetParseError_En(document.GetParseError()));
   rapidjson::StringBuffer buffer;
   rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
   write_rapidjson(document, writer);

@@ -13,6 +13,23 @@ std::string fixed(double value, int decimals) {
   return buffer;
 }
 
+// Player names mix plain ASCII with letters a writer escapes as \uXXXX.
+std::string escaped_name(std::mt19937_64& random, int pro) {
+  static const char* const pieces[] = {"\\u00e9", "\\u00f8",        "\\u0161", "\\u4e2d", "\\u0416",
+                                       "\\u00df", "\\ud83d\\udd25", "x",       "z",       "k"};
+  std::string name = "pl";
+  for (int i = 0; i < 3; ++i) name += pieces[random() % std::size(pieces)];
+  return name + std::to_string(pro);
+}
+
+std::string base64(std::mt19937_64& random, std::size_t length) {
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out(length, '=');
+  for (std::size_t i = 0; i + 2 < length; ++i) out[i] = alphabet[random() % 64];
+  return out;
+}
+
 }  // namespace
 
 std::string point_cloud(std::size_t bytes) {
@@ -33,49 +50,49 @@ std::string point_cloud(std::size_t bytes) {
 
 std::string index_file(std::size_t bytes) {
   std::mt19937_64 random(2);
-  const char* maps[] = {"de_ancient", "de_anubis", "de_inferno", "de_mirage", "de_nuke", "de_vertigo"};
-  std::string out = "{\"version\":3,\"pros\":[\n";
+  const char* maps[] = {"de_ancient", "de_anubis", "de_inferno",
+                        "de_mirage",  "de_nuke",   "de_vertigo"};
+  std::string out = "{\n  \"version\": 3,\n  \"pros\": [\n";
   for (int pro = 0; out.size() < bytes; ++pro) {
     if (pro) out += ",\n";
-    out += "  {\"sid\": \"7656119" + std::to_string(800000000 + random() % 100000000) +
-           "\", \"name\": \"player" + std::to_string(pro) + "\", \"team\": \"team" +
-           std::to_string(random() % 64) + "\", \"maps\": [";
+    out += "    {\n      \"sid\": \"7656119" + std::to_string(800000000 + random() % 100000000) +
+           "\",\n      \"name\": \"" + escaped_name(random, pro) + "\",\n      \"team\": \"team" +
+           std::to_string(random() % 64) + "\",\n      \"maps\": [\n";
     for (int m = 0; m < 6; ++m) {
-      if (m) out += ", ";
-      out += "{\"map\": \"" + std::string(maps[m]) + "\", \"rounds\": " +
-             std::to_string(random() % 400) + ", \"kills\": " + std::to_string(random() % 900) +
-             ", \"adr\": " + fixed(40 + (random() % 8000) / 100.0, 2) + ", \"at\": \"2024-0" +
-             std::to_string(1 + random() % 9) + "-1" + std::to_string(random() % 10) + "\"}";
+      if (m) out += ",\n";
+      out += "        {\n          \"map\": \"" + std::string(maps[m]) +
+             "\",\n          \"rounds\": " + std::to_string(random() % 400) +
+             ",\n          \"kills\": " + std::to_string(random() % 900) +
+             ",\n          \"adr\": " + fixed(40 + (random() % 8000) / 100.0, 2) +
+             ",\n          \"at\": \"2024-0" + std::to_string(1 + random() % 9) + "-1" +
+             std::to_string(random() % 10) + "\"\n        }";
     }
-    out += "], \"country\": \"" + std::string(1, static_cast<char>('a' + random() % 26)) + "x\"}";
+    out += "\n      ],\n      \"country\": \"" +
+           std::string(1, static_cast<char>('a' + random() % 26)) + "x\"\n    }";
   }
-  out += "\n]}";
+  out += "\n  ],\n  \"generated\": \"2024-09-01T00:00:00Z\"\n}\n";
   return out;
 }
 
 std::string scene_file(std::size_t bytes) {
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> coordinate(-4000.0, 4000.0);
-  std::string out = R"({"match":"synthetic","map":"de_mirage","rounds":[)";
+  std::string out = R"({"version":2,"rounds":[)";
   for (int round = 0; out.size() < bytes; ++round) {
     if (round) out += ',';
-    out += "{\"n\":" + std::to_string(round) + ",\"winner\":\"ct\",\"tick\":64,\"players\":[";
+    out += "{\"winner\":\"ct\",\"tick\":64,\"players\":[";
     for (int p = 0; p < 10; ++p) {
       if (p) out += ',';
-      out += "{\"id\":" + std::to_string(p) + ",\"side\":\"" + (p < 5 ? "ct" : "t") +
-             "\",\"frames\":[";
-      for (int f = 0; f < 120; ++f) {
-        if (f) out += ',';
-        out += '[' + fixed(coordinate(random), 2) + ',' + fixed(coordinate(random), 2) + ',' +
-               fixed((random() % 6000) / 10.0 - 200, 2) + ',' + std::to_string(random() % 360) +
-               ',' + std::to_string(random() % 101) + ']';
-      }
-      out += "],\"events\":[{\"t\":" + std::to_string(random() % 7000) +
-             ",\"kind\":\"kill\",\"weapon\":\"ak47\",\"headshot\":true}]}";
+      out += "{\"side\":\"" + std::string(p < 5 ? "ct" : "t") + "\",\"id\":" + std::to_string(p) +
+             ",\"track\":\"" + base64(random, 3072) + "\",\"name\":\"p" + std::to_string(p) +
+             "\",\"hp\":" + std::to_string(random() % 101) + ",\"at\":[" +
+             fixed(coordinate(random), 2) + ',' + fixed(coordinate(random), 2) + "]}";
     }
-    out += "]}";
+    out += "],\"n\":" + std::to_string(round) +
+           ",\"kills\":[{\"t\":" + std::to_string(random() % 7000) +
+           ",\"weapon\":\"ak47\",\"headshot\":true}]" + ",\"bomb\":null}";
   }
-  out += "]}";
+  out += R"(],"map":"de_mirage","match":"synthetic","alias":"m1"})";
   return out;
 }
 

@@ -10,6 +10,16 @@
 
 namespace vantello {
 
+Services program_services() {
+  Services services;
+  services.cache_folder = wall_cache_folder;
+  services.fetch_wall_data = [](const std::filesystem::path& folder, std::string_view name) {
+    return fetch_wall_data(folder, name, DataSource{.site = std::string(built_in_site())});
+  };
+  services.update_loop = [](App& app) { update_loop(app); };
+  return services;
+}
+
 void run() {
   const BuiltInConfig built_in;
   LinuxPlatformSettings platform_settings;
@@ -18,13 +28,7 @@ void run() {
   auto platform = make_linux_platform(std::move(platform_settings));
   auto builder = make_gtk_shell_builder();
   static ThreadPoolRuntime runtime;
-  Services services;
-  services.cache_folder = wall_cache_folder;
-  services.fetch_wall_data = [](const std::filesystem::path& folder, std::string_view name) {
-    return fetch_wall_data(folder, name, DataSource{.site = std::string(built_in_site())});
-  };
-  services.update_loop = [](App& app) { update_loop(app); };
-  run_app(*builder, *platform, build_program_context, runtime, std::move(services));
+  run_app(*builder, *platform, build_program_context, runtime, program_services());
 }
 
 }  // namespace vantello

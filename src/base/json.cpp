@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/number_range.hpp"
 #include "base/utf8.hpp"
 
 namespace vantello::json {
@@ -79,17 +80,22 @@ class Parser {
   bool parse_value(Value& out, int depth) {
     if (eof()) return error("EOF while parsing a value");
     switch (peek()) {
-      case 'n': return literal("null", nullptr, out);
-      case 't': return literal("true", true, out);
-      case 'f': return literal("false", false, out);
+      case 'n':
+        return literal("null", nullptr, out);
+      case 't':
+        return literal("true", true, out);
+      case 'f':
+        return literal("false", false, out);
       case '"': {
         std::string s;
         if (!parse_string(s)) return false;
         out = std::move(s);
         return true;
       }
-      case '[': return parse_array(out, depth + 1);
-      case '{': return parse_object(out, depth + 1);
+      case '[':
+        return parse_array(out, depth + 1);
+      case '{':
+        return parse_object(out, depth + 1);
       default:
         if (peek() == '-' || (peek() >= '0' && peek() <= '9')) return parse_number(out);
         ++pos_;
@@ -164,10 +170,14 @@ class Parser {
       if (eof()) return error("EOF while parsing a string");
       char c = text_[pos_++];
       unsigned d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else return error("invalid escape");
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return error("invalid escape");
       out = out * 16 + d;
     }
     return true;
@@ -182,7 +192,7 @@ class Parser {
     if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
     if (b0 >= 0xE0 && b0 <= 0xEF) {
       if (!cont(1) || !cont(2)) return 0;
-      if (b0 == 0xE0 && byte(1) < 0xA0) return 0;  // overlong
+      if (b0 == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
       if (b0 == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
       return 3;
     }
@@ -231,14 +241,30 @@ class Parser {
       if (eof()) return error("EOF while parsing a string");
       char e = text_[pos_++];
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           unsigned cp;
           if (!hex4(cp)) return false;
@@ -254,7 +280,8 @@ class Parser {
           append_utf8(out, cp);
           break;
         }
-        default: return error("invalid escape");
+        default:
+          return error("invalid escape");
       }
     }
   }
@@ -312,7 +339,9 @@ class Parser {
     auto r = std::from_chars(first, last, d);
     if (r.ec == std::errc::result_out_of_range) {
       // Too small to represent is a fine zero; too large is not a number a double can carry.
-      if (!tiny(first, last)) return error("number out of range");
+      if (exceeds_double_range(std::string_view(first, static_cast<std::size_t>(last - first)))) {
+        return error("number out of range");
+      }
       out = negative ? -0.0 : 0.0;
       return true;
     }
@@ -321,15 +350,6 @@ class Parser {
     }
     out = d;
     return true;
-  }
-
-  // An out-of-range decimal is tiny when its exponent is negative or its integer part is zero.
-  static bool tiny(const char* first, const char* last) {
-    std::string_view s(first, last - first);
-    if (s.front() == '-') s.remove_prefix(1);
-    if (s.starts_with("0")) return true;
-    auto e = s.find_first_of("eE");
-    return e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
   }
 
   std::string_view text_;
@@ -362,13 +382,27 @@ void write_string(std::string_view text, std::string& out) {
     out.append(text.data() + run, i - run);
     run = i + 1;
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         out += "\\u00";
         out += hex[c >> 4];
@@ -428,7 +462,9 @@ std::string write_compact(const Value& value) {
 std::string describe(const Value& value) {
   struct Describer {
     std::string operator()(std::nullptr_t) { return "null"; }
-    std::string operator()(bool b) { return std::string("boolean `") + (b ? "true" : "false") + "`"; }
+    std::string operator()(bool b) {
+      return std::string("boolean `") + (b ? "true" : "false") + "`";
+    }
     std::string operator()(Value::Unsigned u) { return "integer `" + std::to_string(u) + "`"; }
     std::string operator()(Value::Signed i) { return "integer `" + std::to_string(i) + "`"; }
     std::string operator()(double d) {

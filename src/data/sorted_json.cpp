@@ -1,6 +1,8 @@
 #include "data/sorted_json.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -9,6 +11,12 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VANTELLO_SSE2 1
+#endif
+
+#include "base/number_range.hpp"
 #include "base/utf8.hpp"
 
 namespace vantello {
@@ -16,6 +24,7 @@ namespace vantello {
 namespace {
 
 constexpr int kMaxDepth = 128;
+constexpr std::size_t kSmallObject = 1024;
 
 // One object member as already written to the output: `"key":value`.
 struct Member {
@@ -39,7 +48,49 @@ inline std::uint64_t string_stop_mask(std::uint64_t w) {
   return (zero_quote | zero_backslash | control | w) & kHighs;
 }
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Keys are short and mostly differ in their first bytes: comparing inline beats a call to memcmp.
+inline bool key_less(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    if (a[i] != b[i]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]);
+  }
+  return a.size() < b.size();
+}
+
+// Copies `length` bytes to `to`, which lies before `from` or apart from it. Tokens and members
+// are mostly short and a sized copy is a call: up to 64 bytes go as fixed-size moves instead,
+// each read before the write that could reach it (the last, overlapping one is read first).
+inline void move_forward(char* to, const char* from, std::size_t length) {
+  auto pair = [&]<std::size_t Size>() {
+    char head[Size], tail[Size];
+    std::memcpy(head, from, Size);
+    std::memcpy(tail, from + length - Size, Size);
+    std::memcpy(to, head, Size);
+    std::memcpy(to + length - Size, tail, Size);
+  };
+  if (length > 64) {
+    std::memmove(to, from, length);
+  } else if (length >= 16) {
+    char tail[16];
+    std::memcpy(tail, from + length - 16, 16);
+    for (std::size_t i = 0; i + 16 <= length; i += 16) {
+      char chunk[16];
+      std::memcpy(chunk, from + i, 16);
+      std::memcpy(to + i, chunk, 16);
+    }
+    std::memcpy(to + length - 16, tail, 16);
+  } else if (length >= 8) {
+    pair.template operator()<8>();
+  } else if (length >= 4) {
+    pair.template operator()<4>();
+  } else {
+    for (std::size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
+inline bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 inline int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -81,34 +132,43 @@ class SortedWriter {
 
   // Only white space can hold a line break: strings refuse raw control characters.
   void skip_space() {
+    // A local cursor stays in a register; the member would be stored and reloaded every step.
+    const char* p = p_;
+    // Most calls find a token at once, or one space before it (after a colon, indented).
+    if (static_cast<unsigned char>(*p) > ' ') return;
+    if (*p == ' ' && static_cast<unsigned char>(p[1]) > ' ') {
+      p_ = p + 1;
+      return;
+    }
     for (;;) {
-      const char c = *p_;
-      if (static_cast<unsigned char>(c) > ' ') return;
+#if defined(VANTELLO_SSE2)
+      // Indented files put runs of spaces before most tokens.
+      if (*p == ' ' && end_ - p >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto spaces = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+        p += std::countr_one(spaces);
+        continue;
+      }
+#endif
+      const char c = *p;
+      if (static_cast<unsigned char>(c) > ' ') break;
       if (c == ' ' || c == '\t' || c == '\r') {
-        ++p_;
+        ++p;
       } else if (c == '\n') {
-        ++p_;
+        ++p;
         ++line_;
-        line_start_ = p_;
+        line_start_ = p;
       } else {
-        return;
+        break;
       }
     }
+    p_ = p;
   }
 
-  // Where no white space has been dropped yet the token already stands in place. Otherwise tokens
-  // are short: a fixed 16-byte copy compiles to two moves where a sized copy is a call, but it may
-  // only land on input that is already read.
+  // Where no white space has been dropped yet the token already stands in place.
   void copy_token(const char* from, std::size_t length) {
-    if (o_ != from) {
-      if (length <= 16 && from + length - o_ >= 16 && end_ - from >= 16) {
-        char word[16];
-        std::memcpy(word, from, 16);
-        std::memcpy(o_, word, 16);
-      } else {
-        std::memmove(o_, from, length);
-      }
-    }
+    if (o_ != from) move_forward(o_, from, length);
     o_ += length;
   }
 
@@ -126,12 +186,18 @@ class SortedWriter {
 
   bool value(int depth) {
     switch (*p_) {
-      case '{': return object(depth + 1);
-      case '[': return array(depth + 1);
-      case '"': return string(nullptr);
-      case 't': return literal("true");
-      case 'f': return literal("false");
-      case 'n': return literal("null");
+      case '{':
+        return object(depth + 1);
+      case '[':
+        return array(depth + 1);
+      case '"':
+        return string(nullptr);
+      case 't':
+        return literal("true");
+      case 'f':
+        return literal("false");
+      case 'n':
+        return literal("null");
       case '-':
       case '0':
       case '1':
@@ -142,8 +208,10 @@ class SortedWriter {
       case '6':
       case '7':
       case '8':
-      case '9': return number();
-      default: return error(at_end() ? "EOF while parsing a value" : "expected value");
+      case '9':
+        return number();
+      default:
+        return error(at_end() ? "EOF while parsing a value" : "expected value");
     }
   }
 
@@ -203,19 +271,22 @@ class SortedWriter {
     const std::size_t first_member = members_.size();
     bool in_order = true;
     for (;;) {
-      if (*p_ != '"') return error(at_end() ? "EOF while parsing an object" : "key must be a string");
-      Member member;
-      member.begin = static_cast<std::size_t>(o_ - out_.data());
-      if (!string(&member.key)) return false;
+      if (*p_ != '"')
+        return error(at_end() ? "EOF while parsing an object" : "key must be a string");
+      // Kept in scalars and built in place: a Member assembled on the stack and then copied
+      // whole stalls on reading back what was just stored in halves.
+      const auto begin = static_cast<std::size_t>(o_ - out_.data());
+      std::string_view key;
+      if (!string(&key)) return false;
       skip_space();
       if (*p_ != ':') return error(at_end() ? "EOF while parsing an object" : "expected `:`");
       ++p_;
       *o_++ = ':';
       skip_space();
       if (!value(depth)) return false;
-      member.end = static_cast<std::size_t>(o_ - out_.data());
-      if (members_.size() > first_member && !(members_.back().key < member.key)) in_order = false;
-      members_.push_back(member);
+      const auto end = static_cast<std::size_t>(o_ - out_.data());
+      if (members_.size() > first_member && !key_less(members_.back().key, key)) in_order = false;
+      members_.emplace_back(key, begin, end);
       skip_space();
       if (*p_ == ',') {
         ++p_;
@@ -236,47 +307,70 @@ class SortedWriter {
   }
 
   // Rewrites the object that starts at `start` with its members sorted by key, keeping only the
-  // last member of each key. Its members are already final text, so they move as whole spans.
-  // Without duplicates the text keeps its length, and members that stay in their place at either
-  // end (often the one big member) are not moved at all.
+  // last member of each key. Its members are already final text, so they move as whole spans: the
+  // largest one straight to its new place, the others through a scratch buffer. An object is
+  // mostly its largest member (a recording, a list of rounds), so the scratch stays small and the
+  // bulk of the text moves once per reordered level.
   void reorder(std::size_t start, std::size_t first_member) {
-    const auto first = members_.begin() + static_cast<std::ptrdiff_t>(first_member);
+    auto first = members_.begin() + static_cast<std::ptrdiff_t>(first_member);
     const auto last = members_.end();
-    original_.assign(first, last);
-    std::stable_sort(first, last, [](const Member& a, const Member& b) { return a.key < b.key; });
-    bool duplicates = false;
-    for (auto it = first; it + 1 != last; ++it) {
-      if (it->key == (it + 1)->key) {
-        duplicates = true;
-        break;
+    const auto by_key = [](const Member& a, const Member& b) { return key_less(a.key, b.key); };
+    if (last - first <= 16) {
+      // Most objects are small: an insertion sort is stable and needs no buffer.
+      for (auto it = first + 1; it < last; ++it) {
+        const Member member = *it;
+        auto hole = it;
+        for (; hole != first && by_key(member, *(hole - 1)); --hole) *hole = *(hole - 1);
+        *hole = member;
       }
+    } else {
+      std::stable_sort(first, last, by_key);
     }
-    scratch_.clear();
-    if (duplicates) {
-      scratch_ += '{';
+    // Equal keys keep file order, so the last of each run is the one to keep: deduplicating from
+    // the back keeps it and gathers the survivors at the end, in order.
+    first = std::unique(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
+                        [](const Member& a, const Member& b) { return a.key == b.key; })
+                .base();
+    char* const text = out_.data();
+    const std::size_t length = static_cast<std::size_t>(o_ - text) - start;
+    if (length <= kSmallObject) {
+      // The common small object is copied aside whole, then written back in order.
+      char* const copy = small_object_.data();
+      std::memcpy(copy, text + start, length);
+      char* to = text + start + 1;
       for (auto it = first; it != last; ++it) {
-        auto next = it + 1;
-        if (next != last && next->key == it->key) continue;
-        if (scratch_.size() > 1) scratch_ += ',';
-        scratch_.append(out_.data() + it->begin, it->end - it->begin);
+        if (it != first) *to++ = ',';
+        move_forward(to, copy + (it->begin - start), it->end - it->begin);
+        to += it->end - it->begin;
       }
-      scratch_ += '}';
-      std::memcpy(out_.data() + start, scratch_.data(), scratch_.size());
-      o_ = out_.data() + start + scratch_.size();
+      *to++ = '}';
+      o_ = to;
       return;
     }
-    std::size_t low = 0;
-    std::size_t high = original_.size();
-    while (low < high && first[static_cast<std::ptrdiff_t>(low)].begin == original_[low].begin) ++low;
-    while (high > low && first[static_cast<std::ptrdiff_t>(high - 1)].begin == original_[high - 1].begin) {
-      --high;
+    auto largest = first;
+    for (auto it = first; it != last; ++it) {
+      if (it->end - it->begin > largest->end - largest->begin) largest = it;
     }
-    for (std::size_t i = low; i < high; ++i) {
-      const Member& member = first[static_cast<std::ptrdiff_t>(i)];
-      if (i > low) scratch_ += ',';
-      scratch_.append(out_.data() + member.begin, member.end - member.begin);
+    scratch_.clear();
+    std::size_t largest_at = start + 1;
+    for (auto it = first; it != last; ++it) {
+      if (it != first) scratch_ += ',';
+      if (it == largest) {
+        largest_at += scratch_.size();
+        continue;
+      }
+      scratch_.append(text + it->begin, it->end - it->begin);
     }
-    std::memcpy(out_.data() + original_[low].begin, scratch_.data(), scratch_.size());
+    const std::size_t before = largest_at - start - 1;
+    const std::size_t largest_size = largest->end - largest->begin;
+    if (largest_at != largest->begin)
+      std::memmove(text + largest_at, text + largest->begin, largest_size);
+    std::memcpy(text + start + 1, scratch_.data(), before);
+    char* after = text + largest_at + largest_size;
+    std::memcpy(after, scratch_.data() + before, scratch_.size() - before);
+    after += scratch_.size() - before;
+    *after++ = '}';
+    o_ = after;
   }
 
   // Copies one string token as it stands; for a key, also yields its unescaped text.
@@ -285,17 +379,7 @@ class SortedWriter {
     ++p_;
     bool escaped = false;
     for (;;) {
-      while (end_ - p_ >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p_, 8);
-        const std::uint64_t stop = string_stop_mask(word);
-        if (stop == 0) {
-          p_ += 8;
-          continue;
-        }
-        p_ += __builtin_ctzll(stop) / 8;
-        break;
-      }
+      skip_plain_string_bytes();
       const unsigned char c = static_cast<unsigned char>(*p_);
       if (c == '"') break;
       if (c == '\\') {
@@ -321,6 +405,46 @@ class SortedWriter {
     return true;
   }
 
+  // Long runs of plain ASCII are the common case inside strings (base64 recordings, names):
+  // passes over them 32 bytes a step and stops at the first byte that needs a closer look.
+  void skip_plain_string_bytes() {
+    const char* p = p_;
+#if defined(VANTELLO_SSE2)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    // Signed bytes: below 0x20 is a control character, negative is a byte of 0x80 or above.
+    const __m128i space = _mm_set1_epi8(0x20);
+    auto stops = [&](__m128i bytes) {
+      const __m128i hit =
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+                       _mm_cmplt_epi8(bytes, space));
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
+    };
+    while (end_ - p >= 32) {
+      const auto* at = reinterpret_cast<const __m128i*>(p);
+      const std::uint32_t low = stops(_mm_loadu_si128(at));
+      const std::uint32_t high = stops(_mm_loadu_si128(at + 1));
+      const std::uint32_t mask = low | (high << 16);
+      if (mask != 0) {
+        p_ = p + std::countr_zero(mask);
+        return;
+      }
+      p += 32;
+    }
+#endif
+    while (end_ - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      const std::uint64_t stop = string_stop_mask(word);
+      if (stop != 0) {
+        p_ = p + std::countr_zero(stop) / 8;
+        return;
+      }
+      p += 8;
+    }
+    p_ = p;
+  }
+
   bool escape() {
     ++p_;
     switch (*p_) {
@@ -331,9 +455,13 @@ class SortedWriter {
       case 'f':
       case 'n':
       case 'r':
-      case 't': ++p_; return true;
-      case 'u': break;
-      default: return error(at_end() ? "EOF while parsing a string" : "invalid escape");
+      case 't':
+        ++p_;
+        return true;
+      case 'u':
+        break;
+      default:
+        return error(at_end() ? "EOF while parsing a string" : "invalid escape");
     }
     ++p_;
     int unit = 0;
@@ -390,11 +518,21 @@ class SortedWriter {
       }
       const char kind = raw[++i];
       switch (kind) {
-        case 'b': text += '\b'; break;
-        case 'f': text += '\f'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
+        case 'b':
+          text += '\b';
+          break;
+        case 'f':
+          text += '\f';
+          break;
+        case 'n':
+          text += '\n';
+          break;
+        case 'r':
+          text += '\r';
+          break;
+        case 't':
+          text += '\t';
+          break;
         case 'u': {
           auto read4 = [&](std::size_t at) {
             std::uint32_t unit = 0;
@@ -410,7 +548,9 @@ class SortedWriter {
           append_utf8(text, cp);
           break;
         }
-        default: text += kind; break;  // '"', '\\', '/'
+        default:
+          text += kind;
+          break;  // '"', '\\', '/'
       }
     }
     return text;
@@ -463,30 +603,7 @@ class SortedWriter {
   static bool overflows_double(const char* first, const char* last) {
     double value = 0;
     if (std::from_chars(first, last, value).ec != std::errc::result_out_of_range) return false;
-    // Out of range either way: the decimal exponent of the first non-zero digit tells which.
-    std::int64_t integer_digits = 0, first_nonzero = -1, index = 0, exponent = 0;
-    bool point = false;
-    const char* q = first;
-    if (*q == '-') ++q;
-    for (; q < last && *q != 'e' && *q != 'E'; ++q) {
-      if (*q == '.') {
-        point = true;
-        continue;
-      }
-      if (!point) ++integer_digits;
-      if (*q != '0' && first_nonzero < 0) first_nonzero = index;
-      ++index;
-    }
-    if (q < last) {
-      ++q;
-      const bool negative = *q == '-';
-      if (*q == '+' || *q == '-') ++q;
-      for (; q < last; ++q) {
-        if (exponent < 1'000'000) exponent = exponent * 10 + (*q - '0');
-      }
-      if (negative) exponent = -exponent;
-    }
-    return integer_digits - first_nonzero - 1 + exponent > 0;
+    return exceeds_double_range(std::string_view(first, static_cast<std::size_t>(last - first)));
   }
 
   std::string out_;
@@ -496,9 +613,10 @@ class SortedWriter {
   std::size_t line_ = 1;
   const char* line_start_;
   std::vector<Member> members_;
-  std::vector<Member> original_;
   std::deque<std::string> unescaped_keys_;
   std::string scratch_;
+  // A member rather than a local: objects nest 128 deep and the writer may run on a small stack.
+  std::array<char, kSmallObject> small_object_;
   const char* what_ = "";
   const char* error_at_ = nullptr;
 };

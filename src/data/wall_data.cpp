@@ -4,6 +4,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/large_pages.hpp"
 #include "data/cache_store.hpp"
 #include "data/data_path.hpp"
 #include "data/sorted_json.hpp"
@@ -46,7 +47,12 @@ std::optional<std::string> read_cached_json(const std::filesystem::path& file) {
   if (!in) return std::nullopt;
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
-  std::string bytes(ec ? 0 : static_cast<std::size_t>(size), '\0');
+  std::string bytes;
+  if (!ec) {
+    bytes.reserve(static_cast<std::size_t>(size));
+    prefer_large_pages(bytes.data(), bytes.capacity());
+    bytes.resize(static_cast<std::size_t>(size));
+  }
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   bytes.resize(static_cast<std::size_t>(in.gcount()));
   // A file that grew meanwhile is still read whole.

@@ -1,6 +1,7 @@
 #include "lib/config.hpp"
 
 #include "base/file_sync.hpp"
+#include "base/json_skip.hpp"
 #include "lib/arguments.hpp"
 
 #include <algorithm>
@@ -15,11 +16,26 @@ namespace vantello {
 
 namespace {
 
-enum class Field { sid, map, speed, lang, paused, view, fire, util, hud, hide, fps, quality, battery, full };
+enum class Field {
+  sid,
+  map,
+  speed,
+  lang,
+  paused,
+  view,
+  fire,
+  util,
+  hud,
+  hide,
+  fps,
+  quality,
+  battery,
+  full
+};
 
 constexpr std::array<std::string_view, 14> kFieldNames = {
-    "sid", "map", "speed", "lang", "paused", "view", "fire",
-    "util", "hud", "hide", "fps", "quality", "battery", "full"};
+    "sid",  "map", "speed", "lang", "paused",  "view",    "fire",
+    "util", "hud", "hide",  "fps",  "quality", "battery", "full"};
 
 std::optional<Field> field_named(std::string_view key) {
   for (std::size_t i = 0; i < kFieldNames.size(); ++i) {
@@ -65,15 +81,24 @@ bool set_u8(std::uint8_t& slot, const json::Value& v) {
 
 bool set_field(Config& c, Field f, const json::Value& v) {
   switch (f) {
-    case Field::sid: return set_optional_text(c.sid, v);
-    case Field::map: return set_optional_text(c.map, v);
-    case Field::speed: return set_u8(c.speed, v);
-    case Field::lang: return set_optional_text(c.lang, v);
-    case Field::paused: return set_bool(c.paused, v);
-    case Field::view: return set_text(c.view, v);
-    case Field::fire: return set_bool(c.fire, v);
-    case Field::util: return set_bool(c.util, v);
-    case Field::hud: return set_bool(c.hud, v);
+    case Field::sid:
+      return set_optional_text(c.sid, v);
+    case Field::map:
+      return set_optional_text(c.map, v);
+    case Field::speed:
+      return set_u8(c.speed, v);
+    case Field::lang:
+      return set_optional_text(c.lang, v);
+    case Field::paused:
+      return set_bool(c.paused, v);
+    case Field::view:
+      return set_text(c.view, v);
+    case Field::fire:
+      return set_bool(c.fire, v);
+    case Field::util:
+      return set_bool(c.util, v);
+    case Field::hud:
+      return set_bool(c.hud, v);
     case Field::hide: {
       if (!v.is_array()) return false;
       std::vector<std::string> names;
@@ -84,45 +109,122 @@ bool set_field(Config& c, Field f, const json::Value& v) {
       c.hide = std::move(names);
       return true;
     }
-    case Field::fps: return set_u8(c.fps, v);
-    case Field::quality: return set_text(c.quality, v);
-    case Field::battery: return set_text(c.battery, v);
-    case Field::full: return set_bool(c.full, v);
+    case Field::fps:
+      return set_u8(c.fps, v);
+    case Field::quality:
+      return set_text(c.quality, v);
+    case Field::battery:
+      return set_text(c.battery, v);
+    case Field::full:
+      return set_bool(c.full, v);
   }
   return false;
 }
 
-std::optional<Config> read_record(const json::Value& root) {
-  Config c;
-  if (root.is_object()) {
+// Where the reader stands in the file's text. Unknown members are stepped over by grammar alone;
+// only the values of the 14 fields are read, each by the strict JSON reader.
+class RecordText {
+ public:
+  explicit RecordText(std::string_view text) : text_(text) {}
+
+  std::optional<Config> read() {
+    space();
+    if (eof()) return std::nullopt;
+    std::optional<Config> record;
+    if (text_[pos_] == '{')
+      record = object();
+    else if (text_[pos_] == '[')
+      record = array();
+    if (!record) return std::nullopt;
+    space();
+    if (!eof()) return std::nullopt;
+    return record;
+  }
+
+ private:
+  bool eof() const { return pos_ >= text_.size(); }
+  void space() {
+    while (!eof() && (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' ||
+                      text_[pos_] == '\r')) {
+      ++pos_;
+    }
+  }
+  bool take(char c) {
+    space();
+    if (eof() || text_[pos_] != c) return false;
+    ++pos_;
+    return true;
+  }
+
+  // The text of the value that starts here, after white space; the position moves past it.
+  std::optional<std::string_view> value_text() {
+    space();
+    const auto end = json::skip_value(text_, pos_);
+    if (!end) return std::nullopt;
+    const std::string_view value = text_.substr(pos_, *end - pos_);
+    pos_ = *end;
+    return value;
+  }
+
+  static bool read_field(Config& c, Field f, std::string_view value_text) {
+    auto value = json::parse(value_text);
+    return value && set_field(c, f, *value);
+  }
+
+  std::optional<Config> object() {
+    ++pos_;  // '{'
+    Config c;
     std::array<bool, kFieldNames.size()> seen{};
-    for (const auto& [key, value] : root.as_object()) {
-      auto f = field_named(key);
+    if (take('}')) return c;
+    do {
+      space();
+      const auto key_end = json::skip_string(text_, pos_);
+      if (!key_end) return std::nullopt;
+      // A name that does not decode (a lone surrogate escape) cannot be a field's name.
+      auto key = json::parse(text_.substr(pos_, *key_end - pos_));
+      pos_ = *key_end;
+      if (!take(':')) return std::nullopt;
+      const auto value = value_text();
+      if (!value) return std::nullopt;
+      const auto f = key ? field_named(key->as_string()) : std::nullopt;
       if (!f) continue;
-      auto index = static_cast<std::size_t>(*f);
-      if (seen[index]) return std::nullopt;
-      seen[index] = true;
-      if (!set_field(c, *f, value)) return std::nullopt;
-    }
+      auto& field_seen = seen[static_cast<std::size_t>(*f)];
+      if (field_seen || !read_field(c, *f, *value)) return std::nullopt;
+      field_seen = true;
+    } while (take(','));
+    if (!take('}')) return std::nullopt;
     return c;
   }
-  if (root.is_array()) {
-    const auto& items = root.as_array();
-    if (items.size() > kFieldNames.size()) return std::nullopt;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!set_field(c, static_cast<Field>(i), items[i])) return std::nullopt;
-    }
+
+  std::optional<Config> array() {
+    ++pos_;  // '['
+    Config c;
+    if (take(']')) return c;
+    std::size_t index = 0;
+    do {
+      const auto value = value_text();
+      if (!value || index == kFieldNames.size()) return std::nullopt;
+      if (!read_field(c, static_cast<Field>(index), *value)) return std::nullopt;
+      ++index;
+    } while (take(','));
+    if (!take(']')) return std::nullopt;
     return c;
   }
-  return std::nullopt;
-}
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
 
 void put_optional(std::string& out, const std::optional<std::string>& text) {
-  if (text) json::write_string(*text, out);
-  else out += "null";
+  if (text)
+    json::write_string(*text, out);
+  else
+    out += "null";
 }
 
-void put_bool(std::string& out, bool b) { out += b ? "true" : "false"; }
+void put_bool(std::string& out, bool b) {
+  out += b ? "true" : "false";
+}
 
 std::optional<std::string> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -135,9 +237,8 @@ std::optional<std::string> read_file(const std::filesystem::path& path) {
 }  // namespace
 
 Config parse_config(std::string_view text) {
-  auto root = json::parse(text);
-  if (!root) return Config{};
-  return read_record(*root).value_or(Config{});
+  if (!json::is_utf8(text)) return Config{};
+  return RecordText(text).read().value_or(Config{});
 }
 
 std::string config_file_text(const Config& c) {
@@ -184,14 +285,42 @@ Config load_config(const std::optional<std::filesystem::path>& path) {
   return parse_config(*text);
 }
 
-Result<std::filesystem::path> stage_config(const std::filesystem::path& path, const Config& config) {
+namespace {
+
+// A settings file that is a symbolic link stays one: the save goes to the file it leads to, and
+// the replacement is made beside that file so the rename stays on its file system.
+std::filesystem::path file_behind_links(std::filesystem::path path) {
   std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  auto staged = path;
+  for (int hops = 0; hops < 40; ++hops) {  // a loop of links ends somewhere
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+    auto next = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> stage_config(const std::filesystem::path& path,
+                                           const Config& config) {
+  const auto target = file_behind_links(path);
+  std::error_code ec;
+  std::filesystem::create_directories(target.parent_path(), ec);
+  auto staged = target;
   staged += ".tmp";
+  // Whatever an interrupted save left here (a read-only file, even a link) is not written
+  // through: it goes, and a new file takes its name.
+  std::filesystem::remove(staged, ec);
   const std::string text = config_file_text(config);
   std::FILE* f = std::fopen(staged.string().c_str(), "wb");
   if (!f) return fail("cannot create " + staged.string());
+  // The replacement keeps the access the user gave the file, before any of the text is in it.
+  const auto existing = std::filesystem::status(target, ec);
+  if (!ec && std::filesystem::exists(existing)) {
+    std::filesystem::permissions(staged, existing.permissions(),
+                                 std::filesystem::perm_options::replace, ec);
+  }
   bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && flush_to_disk(f);
   written = (std::fclose(f) == 0) && written;
   if (!written) {
@@ -203,13 +332,14 @@ Result<std::filesystem::path> stage_config(const std::filesystem::path& path, co
 
 Status save_config(const std::optional<std::filesystem::path>& path, const Config& config) {
   if (!path) return fail("no settings folder");
-  auto staged = stage_config(*path, config);
+  const auto target = file_behind_links(*path);
+  auto staged = stage_config(target, config);
   if (!staged) return fail(staged.error());
   std::error_code ec;
-  std::filesystem::rename(*staged, *path, ec);
+  std::filesystem::rename(*staged, target, ec);
   if (ec) {
     std::filesystem::remove(*staged, ec);
-    return fail("cannot replace " + path->string());
+    return fail("cannot replace " + target.string());
   }
   return Done{};
 }
@@ -252,8 +382,9 @@ Result<std::optional<Perf>> read_perf(const json::Value* value) {
     // Entries are read in ascending key order, one per key (the last wins), like any JSON map.
     std::vector<const json::Member*> entries;
     for (const auto& m : value->as_object()) entries.push_back(&m);
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const json::Member* a, const json::Member* b) { return a->first < b->first; });
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const json::Member* a, const json::Member* b) { return a->first < b->first; });
     std::array<bool, 4> seen{};
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i + 1 < entries.size() && entries[i + 1]->first == entries[i]->first) continue;

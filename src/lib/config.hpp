@@ -54,13 +54,16 @@ std::string config_file_text(const Config& config);
 Config load_config(const std::optional<std::filesystem::path>& path);
 
 // Writes through a temporary file in the same folder renamed over the old one, so an interrupted
-// save never leaves a truncated file. Failures are reported but callers may ignore them.
+// save never leaves a truncated file. A file that is a symbolic link is saved to its target (the
+// link stays), and the file keeps its permission bits. Failures are reported but callers may
+// ignore them.
 Status save_config(const std::optional<std::filesystem::path>& path, const Config& config);
 
 // The page's `perf` argument: absent or null gives no Perf; a fault gives the reader's message.
 Result<std::optional<Perf>> read_perf(const json::Value* value);
 
-// The first half of a save: the new text written and flushed beside the file, not yet in place.
+// The first half of a save: the new text written and flushed beside the file (the file a link
+// leads to), not yet in place.
 Result<std::filesystem::path> stage_config(const std::filesystem::path& path, const Config& config);
 
 }  // namespace vantello

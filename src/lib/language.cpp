@@ -37,7 +37,8 @@ LanguageCode ui_language(const Config& config, const std::vector<std::string>& p
     }
     return "en";
   }
-  const std::string entry = preferred.empty() ? std::string() : lower_for_language_test(preferred.front());
+  const std::string entry =
+      preferred.empty() ? std::string() : lower_for_language_test(preferred.front());
   if (!entry.starts_with("zh")) return "en";
   for (std::string_view mark : {"tw", "hk", "mo", "hant"}) {
     if (entry.find(mark) != std::string::npos) return "zh-tw";
@@ -58,15 +59,15 @@ std::string_view host_of(std::string_view address) {
 ShellTexts shell_texts(std::string_view code, std::string_view site) {
   const std::string host(host_of(site));
   if (code == "zh-tw") {
-    return {"選擇選手與地圖…", "暫停桌布", "繼續播放", "開機時自動啟動", "開啟 " + host,
-            "結束 VANTELLO", "VANTELLO 動態桌布"};
+    return {"選擇選手與地圖…", "暫停桌布",      "繼續播放",         "開機時自動啟動",
+            "開啟 " + host,    "結束 VANTELLO", "VANTELLO 動態桌布"};
   }
   if (code == "zh-cn") {
-    return {"选择选手与地图…", "暂停壁纸", "继续播放", "开机时自动启动", "打开 " + host,
-            "退出 VANTELLO", "VANTELLO 动态壁纸"};
+    return {"选择选手与地图…", "暂停壁纸",      "继续播放",         "开机时自动启动",
+            "打开 " + host,    "退出 VANTELLO", "VANTELLO 动态壁纸"};
   }
-  return {"Choose pro and map…", "Pause wallpaper", "Resume wallpaper", "Start at login",
-          "Open " + host, "Quit VANTELLO", "VANTELLO Live Wallpaper"};
+  return {"Choose pro and map…", "Pause wallpaper", "Resume wallpaper",       "Start at login",
+          "Open " + host,        "Quit VANTELLO",   "VANTELLO Live Wallpaper"};
 }
 
 }  // namespace vantello

@@ -20,13 +20,20 @@ void watch_cycle(App& app) {
     apply_pause_state(app);
   }
 
-  if (!wall_windows_exist(app)) return;
+  // With a pro chosen the wallpaper is meant to be up, so the layout is watched even when no
+  // wallpaper window exists: a lost monitor list, a start without monitors or builds that all
+  // failed must not take the wallpaper away until the user applies again.
+  const bool chosen = state.config.with([](const Config& c) { return c.sid.has_value(); });
+  const bool walls = wall_windows_exist(app);
+  if (!walls && !chosen) return;
   // The list comes through the main thread, so it is fetched before the lock is taken.
   const auto rects = monitor_rects(app);
   const bool changed = state.monitors.with([&](const auto& stored) { return stored != rects; });
+  // Monitors there but no window on any: the last rebuild failed, so it is tried again.
+  const bool missing = !walls && !rects.empty();
   // The rebuild stores the new list when it runs; until then every cycle posts again, so a failed
   // post is retried by the next cycle.
-  if (changed) (void)app.shell.post_to_main(create_walls_job(app));
+  if (changed || missing) (void)app.shell.post_to_main(create_walls_job(app));
 }
 
 void watch_loop(App& app) {

@@ -147,6 +147,9 @@ class Shell {
   // The clean-up that precedes a normal quit (tray icon removed, single-instance guard released),
   // for a process about to end outside the event loop. Any thread; returns once it is done.
   virtual void clean_up_before_exit() = 0;
+  // Gives back what `clean_up_before_exit` took (tray icon shown, guard held) when the process
+  // did not end after all. Any thread; returns once it is done.
+  virtual void restore_after_clean_up() = 0;
 
   // Enters the event loop; never returns. The setup hook runs once when the loop is ready.
   [[noreturn]] virtual void run(RunEventCallback on_run_event) = 0;

@@ -21,6 +21,46 @@ std::string_view extension(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// Windows opens a device, not a file, for these names whatever extension follows them.
+bool is_device_name(std::string_view name) {
+  std::string_view stem = name.substr(0, name.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  for (std::string_view device : {"con", "prn", "aux", "nul", "conin$", "conout$"}) {
+    if (equals_ignoring_case(stem, device)) return true;
+  }
+  for (std::string_view port : {"com", "lpt"}) {
+    if (stem.size() < 4 || !equals_ignoring_case(stem.substr(0, 3), port)) continue;
+    const std::string_view number = stem.substr(3);
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '9') return true;
+    if (number == "\xC2\xB9" || number == "\xC2\xB2" || number == "\xC2\xB3") return true;  // ¹ ² ³
+  }
+  return false;
+}
+
+// Whether the name stays a plain file inside the folder it is written to on Windows: no drive or
+// stream (":"), no character Windows refuses in a name, no trailing dot or blank (which Windows
+// drops, changing the name), no device.
+bool is_safe_file_name(std::string_view name) {
+  if (name.empty() || name.size() > 255 || name == "." || name == "..") return false;
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F ||
+        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+      return false;
+  }
+  if (name.back() == '.' || name.back() == ' ') return false;
+  return !is_device_name(name);
+}
+
 struct ArchiveCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
 };
@@ -28,7 +68,7 @@ struct EntryCloser {
   void operator()(zip_file_t* entry) const { zip_fclose(entry); }
 };
 
-Result<InstallerFile> installer_from_zip(const std::string& download) {
+Result<InstallerFile> installer_from_zip(const std::string& download, std::string_view stem) {
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(download.data(), download.size(), 0, &error);
@@ -56,7 +96,10 @@ Result<InstallerFile> installer_from_zip(const std::string& download) {
 
     InstallerFile file;
     file.kind = ext == "exe" ? InstallerKind::exe : InstallerKind::msi;
-    file.file_name = std::string(name);
+    // The archive names the file; a name that would not stay a plain file in our folder is
+    // replaced by ours, keeping the kind.
+    file.file_name =
+        is_safe_file_name(name) ? std::string(name) : std::string(stem) + "." + std::string(ext);
     zip_stat_t stat;
     if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
       return fail("the archive entry " + file.file_name + " cannot be read");
@@ -85,15 +128,16 @@ Result<InstallerFile> installer_from_download(std::string download, std::string_
   if (download.starts_with(kCompoundFile)) {
     return InstallerFile{InstallerKind::msi, std::string(stem) + ".msi", std::move(download)};
   }
-  if (download.starts_with("PK")) return installer_from_zip(download);
+  if (download.starts_with("PK")) return installer_from_zip(download, stem);
   return fail("the download is neither an installer nor an archive");
 }
 
 InstallerStart passive_start(InstallerKind kind, const std::filesystem::path& installer) {
   switch (kind) {
     case InstallerKind::msi:
-      // Progress bar only; a reboot the package needs is asked for, never done unasked.
-      return {"msiexec.exe", {"/i", installer.string(), "/passive", "/promptrestart"}};
+      // The platform runs a package through the system's Windows Installer. Progress bar only; a
+      // reboot the package needs is asked for, never done unasked.
+      return {installer, {"/passive", "/promptrestart"}};
     case InstallerKind::exe:
       break;
   }

@@ -18,7 +18,9 @@ struct InstallerFile {
   std::string bytes;
 };
 
-// `stem` names a bare executable or package; an installer from an archive keeps its own file name.
+// `stem` names a bare executable or package; an installer from an archive keeps its own file name
+// when that name stays a plain file in the folder it is written to on Windows, and is `stem` with
+// its extension otherwise.
 Result<InstallerFile> installer_from_download(std::string download, std::string_view stem);
 
 // The program to start and its arguments, in passive mode.

@@ -75,7 +75,8 @@ Result<PublicKey> read_public_key(std::string_view base64) {
   }
   auto packed = from_base64(lines[1], "the public key line");
   if (!packed) return fail(packed.error());
-  if (packed->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES || !packed->starts_with("Ed")) {
+  if (packed->size() != 2 + kKeyIdBytes + crypto_sign_PUBLICKEYBYTES ||
+      !packed->starts_with("Ed")) {
     return fail("the public key is not an Ed25519 minisign key");
   }
   PublicKey key;
@@ -148,7 +149,8 @@ Status verify_minisign(std::string_view file, std::string_view signature_base64,
     data = hash.data();
     length = hash.size();
   }
-  if (crypto_sign_verify_detached(signature->signature.data(), data, length, key->key.data()) != 0) {
+  if (crypto_sign_verify_detached(signature->signature.data(), data, length, key->key.data()) !=
+      0) {
     return fail("the installer's signature does not verify");
   }
 

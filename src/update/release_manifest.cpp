@@ -59,8 +59,8 @@ bool is_rfc3339_date_time(std::string_view t) {
   int year, month, day, hour, minute, second;
   if (!digits_at(t, 0, 4, year) || t.size() < 19 || t[4] != '-' || !digits_at(t, 5, 2, month) ||
       t[7] != '-' || !digits_at(t, 8, 2, day) || (t[10] != 'T' && t[10] != 't') ||
-      !digits_at(t, 11, 2, hour) || t[13] != ':' || !digits_at(t, 14, 2, minute) ||
-      t[16] != ':' || !digits_at(t, 17, 2, second)) {
+      !digits_at(t, 11, 2, hour) || t[13] != ':' || !digits_at(t, 14, 2, minute) || t[16] != ':' ||
+      !digits_at(t, 17, 2, second)) {
     return false;
   }
   if (month < 1 || month > 12 || day < 1 || day > days_in_month(year, month) || hour > 23 ||
@@ -96,7 +96,8 @@ bool is_absolute_url(std::string_view text) {
   if (colon == 4 && (text.starts_with("file") || text.starts_with("FILE"))) return true;
   const std::string_view authority = rest.substr(2, rest.find_first_of("/?#", 2) - 2);
   const std::size_t at = authority.rfind('@');
-  const std::string_view host_port = at == std::string_view::npos ? authority : authority.substr(at + 1);
+  const std::string_view host_port =
+      at == std::string_view::npos ? authority : authority.substr(at + 1);
   return !host_port.empty() && host_port.front() != ':';
 }
 

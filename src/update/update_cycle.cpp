@@ -143,16 +143,17 @@ CycleResult check_and_install(App& app, const UpdaterOptions& options) {
   auto path = write_installer(*installer, options.temp_root);
   if (!path) return fail(path.error());
 
-  // The clean-up comes once the installer is running: were it done first, a failed start would
-  // leave the program running without its tray icon and single-instance guard.
+  // The installer must find the tray icon gone and the single-instance guard free, so the
+  // clean-up comes first; when the start fails the program runs on and takes both back.
   const InstallerStart start = passive_start(installer->kind, *path);
+  app.shell.clean_up_before_exit();
   auto started = app.platform.start_installer(start.program, start.args);
   if (!started) {
+    app.shell.restore_after_clean_up();
     std::error_code ec;
     std::filesystem::remove_all(path->parent_path(), ec);
     return fail(started.error());
   }
-  app.shell.clean_up_before_exit();
   options.end_process(0);
   return true;
 }

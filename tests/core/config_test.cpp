@@ -34,6 +34,20 @@ TEST(ConfigReader, UnusableTextGivesTheDefaultsWhole) {
       R"(["s", "m", 2, null, false, "solo", true, true, true, [], 30, "mid", "save", true, 1])",
       R"(["s", "m", 300])",
       "{\"sid\": \"\xC3\x28\"}",
+      // Unknown members are stepped over, but only when they are JSON at all.
+      R"({"speed": 5, "junk": [1,]})",
+      R"({"speed": 5, "junk": "\q"})",
+      R"({"speed": 5, "junk": "\u12"})",
+      R"({"speed": 5, "junk": {"a"}})",
+      R"({"speed": 5, "junk": [[]})",
+      R"({"speed": 5, "junk": 01})",
+      R"({"speed": 5, "junk": .5})",
+      R"({"speed": 5, "junk": tru})",
+      "{\"speed\": 5, \"junk\": \"a\x01\"}",
+      "{\"speed\": 5, \"junk\": \"\xED\xA0\x80\"}",
+      R"({"speed": 5,})",
+      R"({"speed": 5 "fps": 30})",
+      R"(["s",])",
   };
   for (const char* text : cases) {
     EXPECT_EQ(parse_config(text), Config{}) << text;
@@ -65,6 +79,32 @@ TEST(ConfigReader, AcceptedForms) {
     Config expected;
     tc.expect(expected);
     EXPECT_EQ(parse_config(tc.text), expected) << tc.text;
+  }
+}
+
+TEST(ConfigReader, UnknownMembersAreSkippedWhateverValueTheyHold) {
+  const std::string deep = std::string(200, '[') + std::string(200, ']');
+  const std::string deeper = std::string(100'000, '[') + std::string(100'000, ']');
+  const std::string deep_objects = [] {
+    std::string text;
+    for (int i = 0; i < 5'000; ++i) text += "{\"k\":";
+    return text + "0" + std::string(5'000, '}');
+  }();
+  const std::string cases[] = {
+      R"({"speed":5,"junk":1e400})",
+      R"({"speed":5,"junk":-0.9e310})",
+      R"({"speed":5,"junk":"\ud800"})",
+      R"({"speed":5,"junk":["\udc00x", {"\ud83d": 1}]})",
+      R"({"\udfff":1,"speed":5})",
+      R"({"junk":)" + deep + R"(,"speed":5})",
+      R"({"speed":5,"junk":)" + deeper + "}",
+      R"({"speed":5,"junk":)" + deep_objects + "}",
+      "{\"speed\":5,\"junk\":{\"\xE4\xB8\xAD\":[true,false,null,-0,0.5e-3,\"\\/\\b\"]}}",
+  };
+  Config expected;
+  expected.speed = 5;
+  for (const auto& text : cases) {
+    EXPECT_EQ(parse_config(text), expected) << text.substr(0, 80);
   }
 }
 
@@ -139,6 +179,79 @@ TEST(ConfigFile, InterruptedSaveLeavesTheOldFile) {
   EXPECT_EQ(read_text(path), config_file_text(old));
   ASSERT_TRUE(save_config(path, next).ok());  // the next save replaces both
   EXPECT_EQ(load_config(path), next);
+}
+
+TEST(ConfigFile, SaveKeepsTheFileItReplaces) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> before;  // makes config.json and its surroundings
+    std::function<void(const fs::path& dir)> check;   // after a save of speed 7
+  };
+  Config next;
+  next.speed = 7;
+  const std::string saved = config_file_text(next);
+  const Case cases[] = {
+      {"a link is written through and stays a link",
+       [](const fs::path& dir) {
+         fs::create_directories(dir / "real");
+         write_text(dir / "real" / "settings.json", "{}");
+         fs::create_symlink("real/settings.json", dir / "config.json");
+       },
+       [&](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "config.json")));
+         EXPECT_EQ(read_text(dir / "real" / "settings.json"), saved);
+         EXPECT_FALSE(fs::exists(dir / "config.json.tmp"));
+         EXPECT_FALSE(fs::exists(dir / "real" / "settings.json.tmp"));
+       }},
+      {"a link to a link that leads nowhere yet",
+       [](const fs::path& dir) {
+         fs::create_symlink(dir / "second", dir / "config.json");
+         fs::create_symlink("sub/final.json", dir / "second");
+       },
+       [&](const fs::path& dir) {
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir / "config.json")));
+         EXPECT_EQ(read_text(dir / "sub" / "final.json"), saved);
+       }},
+      {"the permission bits stay",
+       [](const fs::path& dir) {
+         write_text(dir / "config.json", "{}");
+         fs::permissions(dir / "config.json", fs::perms::owner_read | fs::perms::owner_write);
+       },
+       [&](const fs::path& dir) {
+         EXPECT_EQ(fs::status(dir / "config.json").permissions(),
+                   fs::perms::owner_read | fs::perms::owner_write);
+         EXPECT_EQ(read_text(dir / "config.json"), saved);
+       }},
+      {"a stale temporary file that is a link is not written through",
+       [](const fs::path& dir) {
+         write_text(dir / "config.json", "{}");
+         write_text(dir / "victim", "keep");
+         fs::create_symlink(dir / "victim", dir / "config.json.tmp");
+       },
+       [&](const fs::path& dir) {
+         EXPECT_EQ(read_text(dir / "victim"), "keep");
+         EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "config.json")));
+         EXPECT_EQ(read_text(dir / "config.json"), saved);
+       }},
+      {"a stale read-only temporary file is overwritten",
+       [](const fs::path& dir) {
+         write_text(dir / "config.json.tmp", std::string(4096, 'x'));
+         fs::permissions(dir / "config.json.tmp", fs::perms::owner_read);
+       },
+       [&](const fs::path& dir) {
+         EXPECT_EQ(read_text(dir / "config.json"), saved);
+         EXPECT_FALSE(fs::exists(dir / "config.json.tmp"));
+       }},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempDir dir;
+    tc.before(dir.path());
+    ASSERT_TRUE(save_config(dir.path() / "config.json", next).ok());
+    tc.check(dir.path());
+    EXPECT_EQ(load_config(dir.path() / "config.json"), next);
+  }
 }
 
 TEST(ConfigFile, UnwritableFolderIsReported) {

@@ -219,18 +219,5 @@ TEST(Setup, TrayFailureFailsSetupBeforeAnyWindow) {
   EXPECT_TRUE(h.started_threads.empty());
 }
 
-TEST(UpdateLoopPlaceholder, SleepsForeverWithTheInjectedSleep) {
-  Harness h;
-  struct Stop {};
-  int sleeps = 0;
-  Services s;
-  s.sleep = [&](std::chrono::milliseconds d) {
-    EXPECT_GT(d, std::chrono::hours(1));
-    if (++sleeps == 3) throw Stop{};
-  };
-  App& app = h.make(s);
-  EXPECT_THROW(app.services.update_loop(app), Stop);
-}
-
 }  // namespace
 }  // namespace vantello

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "harness.hpp"
 #include "lib/pause.hpp"
 #include "lib/tray.hpp"
@@ -163,6 +165,68 @@ TEST(WatchCycle, LostMonitorListRebuildsToNothingThenStopsComparing) {
   const auto queries = h.shell.monitor_queries();
   watch_cycle(app);
   EXPECT_EQ(h.shell.monitor_queries(), queries);
+  EXPECT_EQ(h.shell.pending_jobs(), 0u);
+}
+
+TEST(WatchCycle, WithAProChosenTheWallpaperComesBackWhenMonitorsDo) {
+  const Monitor one{0, 0, 1920, 1080, 1.0};
+  struct Case {
+    const char* name;
+    // Leaves the program without a wallpaper window although a pro is chosen.
+    std::function<void(Harness&, App&)> lose;
+    // Ends the fault; the next cycles must bring the wallpaper back.
+    std::function<void(Harness&)> mend;
+  };
+  const Case cases[] = {
+      {"the monitor list could not be had",
+       [&](Harness& h, App& app) {
+         h.shell.set_monitors({one});
+         create_walls(app);
+         h.shell.fail_monitors(true);
+         watch_cycle(app);
+         h.shell.run_jobs();
+       },
+       [](Harness& h) { h.shell.fail_monitors(false); }},
+      {"started without a monitor",
+       [](Harness& h, App& app) {
+         h.shell.set_monitors({});
+         create_walls(app);
+       },
+       [&](Harness& h) { h.shell.set_monitors({one}); }},
+      {"every window build failed once",
+       [&](Harness& h, App& app) {
+         h.shell.set_monitors({one});
+         h.shell.fail_build("wall-0");
+         create_walls(app);
+       },
+       [](Harness& h) { h.shell.clear_build_failures(); }},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    Harness h;
+    Config c;
+    c.sid = "s";
+    App& app = h.with_state(c);
+    tc.lose(h, app);
+    ASSERT_TRUE(h.shell.window_labels().empty());
+    tc.mend(h);
+    watch_cycle(app);
+    h.shell.run_jobs();
+    EXPECT_EQ(h.shell.window_labels(), std::vector<std::string>{"wall-0"});
+    watch_cycle(app);  // back to normal: nothing more to rebuild
+    EXPECT_EQ(h.shell.pending_jobs(), 0u);
+  }
+}
+
+TEST(WatchCycle, WithAProChosenAndNoMonitorNothingIsRebuilt) {
+  Harness h;
+  h.shell.set_monitors({});
+  Config c;
+  c.sid = "s";
+  App& app = h.with_state(c);
+  create_walls(app);
+  watch_cycle(app);
+  watch_cycle(app);
   EXPECT_EQ(h.shell.pending_jobs(), 0u);
 }
 

@@ -15,8 +15,10 @@ TestSite::TestSite() {
       requests_.push_back({request.path, request.remote_port, request.headers});
       handler = handler_;
     }
-    if (handler) handler(request, response);
-    else response.status = 500;
+    if (handler)
+      handler(request, response);
+    else
+      response.status = 500;
   });
   // The client keeps its connections open; a short keep-alive lets the server stop promptly.
   server_.set_keep_alive_timeout(1);

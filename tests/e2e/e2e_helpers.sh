@@ -13,19 +13,50 @@ check() {  # check <description> <expected> <seen>
   fi
 }
 
-# Waits up to <seconds> for a line matching <regex> in <file>; prints the first match (or nothing).
-wait_for_line() {  # wait_for_line <file> <regex> <seconds>
-  local i
-  for i in $(seq 1 $(( $3 * 10 ))); do
-    if grep -E -m1 -- "$2" "$1" 2>/dev/null; then return 0; fi
+# How long a poll waits before it gives up. Generous, because a busy machine can be many times
+# slower than an idle one; a poll whose condition holds costs nothing more.
+E2E_WAIT="${E2E_WAIT:-30}"
+
+now_ms() { echo $(( ${EPOCHREALTIME//[.,]/} / 1000 )); }
+
+# Runs <command> every 0.1 s until it succeeds; after <seconds> says what it waited for and fails.
+wait_for() {  # wait_for <seconds> <description> <command...>
+  local seconds=$1 what=$2 deadline
+  shift 2
+  deadline=$(( $(now_ms) + seconds * 1000 ))
+  until "$@" >/dev/null 2>&1; do
+    if [ "$(now_ms)" -ge "$deadline" ]; then
+      echo "     gave up after $seconds s waiting for $what"
+      return 1
+    fi
     sleep 0.1
   done
-  return 1
+}
+
+# A check whose subject changes on its own time: <command>'s output is read again until it equals
+# <expected> or <seconds> pass, then judged as check judges it.
+check_within() {  # check_within <seconds> <description> <expected> <command...>
+  local seconds=$1 what=$2 expected=$3 seen deadline
+  shift 3
+  deadline=$(( $(now_ms) + seconds * 1000 ))
+  while seen=$("$@" 2>/dev/null); [ "$seen" != "$expected" ] && [ "$(now_ms)" -lt "$deadline" ]; do
+    sleep 0.1
+  done
+  check "$what" "$expected" "$seen"
+}
+
+# Waits up to <seconds> for a line matching <regex> in <file>; prints the first match (or nothing).
+wait_for_line() {  # wait_for_line <file> <regex> <seconds>
+  local deadline=$(( $(now_ms) + $3 * 1000 ))
+  until grep -E -m1 -- "$2" "$1" 2>/dev/null; do
+    [ "$(now_ms)" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
 }
 
 expect_line() {  # expect_line <description> <file> <regex> [seconds]
   local seen
-  if seen=$(wait_for_line "$2" "$3" "${4:-10}"); then
+  if seen=$(wait_for_line "$2" "$3" "${4:-$E2E_WAIT}"); then
     echo "ok   $1"
   else
     echo "FAIL $1"
@@ -35,6 +66,22 @@ expect_line() {  # expect_line <description> <file> <regex> [seconds]
     E2E_FAILURES=$((E2E_FAILURES + 1))
   fi
 }
+
+# What X11 says about a window, in the words the checks compare.
+window_type() { xprop -id "$1" _NET_WM_WINDOW_TYPE; }
+window_state() { xprop -id "$1" _NET_WM_STATE; }
+window_geometry() {  # "<x> <y> <width> <height>"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width/ {w=$2} /Height/ {h=$2} END {print x, y, w, h}'
+}
+# How many colours a window's picture holds (or its part <width>x<height>+<x>+<y>): 1 while
+# nothing is drawn there.
+window_colours() {  # window_colours <window> [part]
+  import -window "$1" png:- 2>/dev/null | convert png:- ${2:+-crop "$2"} -format '%k' info: 2>/dev/null
+}
+file_state() { [ -e "$1" ] && echo present || echo absent; }
+process_state() { kill -0 "$1" 2>/dev/null && echo running || echo ended; }
+process_ended() { ! kill -0 "$1" 2>/dev/null; }
+has_tray_item() { [ -n "$(tray_items)" ]; }
 
 # A private session, so nothing of the user's desktop is touched and nothing outlives the test.
 use_private_home() {  # use_private_home <folder>
@@ -107,7 +154,7 @@ start_program_world() {
   root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
   node "$root/tools/sample-site/serve.js" --port "$port" >"$work/site.log" 2>&1 &
   SITE=$!
-  if ! wait_for_line "$work/site.log" "listening on http://127.0.0.1:$port" 20 >/dev/null; then
+  if ! wait_for_line "$work/site.log" "listening on http://127.0.0.1:$port" "$E2E_WAIT" >/dev/null; then
     echo "the sample site did not start:"
     cat "$work/site.log"
     return 1

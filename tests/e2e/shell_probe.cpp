@@ -2,6 +2,7 @@
 // tests can drive the shell backend on its own: every report of the page and every shell event
 // goes to standard output, one line each.
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -71,9 +72,12 @@ struct Probe {
     tray.id = "main";
     tray.tooltip = "VANTELLO";
     using K = MenuEntry::Kind;
-    tray.menu = {{K::item, "pick", "Choose pro and map…"}, {K::item, "pause", "Pause wallpaper"},
-                 {K::separator, "", ""},                    {K::check, "autostart", "Start at login", true},
-                 {K::item, "site", "Open vantello.app"},    {K::separator, "", ""},
+    tray.menu = {{K::item, "pick", "Choose pro and map…"},
+                 {K::item, "pause", "Pause wallpaper"},
+                 {K::separator, "", ""},
+                 {K::check, "autostart", "Start at login", true},
+                 {K::item, "site", "Open vantello.app"},
+                 {K::separator, "", ""},
                  {K::item, "quit", "Quit VANTELLO"}};
     tray.icon = RgbaImage{2, 2, std::vector<std::uint8_t>(16, 200)};
     tray.on_menu = [this](const std::string& id) {
@@ -161,7 +165,8 @@ int main(int argc, char** argv) {
   context->config.identifier = "app.vantello.probe";
   context->page_files.serve = [page](std::string_view address) {
     const bool probe = address.find("/probe.html") != std::string_view::npos;
-    return probe ? PageResponse{200, "text/html", page} : PageResponse{404, "text/plain", "missing"};
+    return probe ? PageResponse{200, "text/html", page}
+                 : PageResponse{404, "text/plain", "missing"};
   };
   context->page_bridge_scripts = {read_file(argv[2])};
   context->page_grant = [](std::string_view, std::string_view address, std::string_view command,
@@ -177,10 +182,23 @@ int main(int argc, char** argv) {
   auto builder = make_gtk_shell_builder();
   Probe probe;
   probe.platform = platform.get();
-  builder->on_second_start([](const std::vector<std::string>& args, const std::string& cwd) {
+  builder->on_second_start([&probe](const std::vector<std::string>& args, const std::string& cwd) {
     std::string line = "SECOND-START";
     for (const auto& a : args) line += " " + a;
     say(line + " cwd=" + cwd);
+    // As the updater does when its installer cannot start: clean up from another thread, then,
+    // once the script has looked (it creates the named file), take everything back.
+    for (const auto& a : args) {
+      if (!a.starts_with("--update-fails=")) continue;
+      std::thread([shell = probe.shell, marker = a.substr(15)] {
+        shell->clean_up_before_exit();
+        say("CLEANED-UP");
+        for (int i = 0; i < 300 && !std::ifstream(marker); ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        shell->restore_after_clean_up();
+        say("RESTORED");
+      }).detach();
+    }
   });
   builder->on_command([&probe](CommandRequest& request) { return probe.command(request); });
   builder->on_setup([&probe] { return probe.setup(); });
@@ -192,7 +210,8 @@ int main(int argc, char** argv) {
   probe.shell = shell->get();
   say("STARTED");
   (*shell)->run([](const ExitRequest& request) {
-    say(request.code ? "EXIT-REQUEST " + std::to_string(*request.code) : std::string("EXIT-REQUEST none"));
+    say(request.code ? "EXIT-REQUEST " + std::to_string(*request.code)
+                     : std::string("EXIT-REQUEST none"));
     return request.code ? ExitDecision::allow : ExitDecision::refuse;
   });
 }

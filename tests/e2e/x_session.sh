@@ -5,21 +5,21 @@ E2E_DIR="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # Sets DISPLAY and X_PID. The server runs until stop_dummy_x.
 start_dummy_x() {
-  local logs="$1" n
+  local logs="$1" n= i
   mkdir -p "$logs"
-  for n in $(seq 40 99); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-  done
-  Xorg ":$n" -config "$E2E_DIR/xorg-dummy.conf" -noreset -nolisten tcp \
-    -logfile "$logs/xorg.log" >"$logs/xorg.out" 2>&1 &
+  # The server takes the first free display itself and names it once it accepts clients, so
+  # suites running side by side never race for one number.
+  : >"$logs/display"
+  Xorg -displayfd 3 -config "$E2E_DIR/xorg-dummy.conf" -noreset -nolisten tcp \
+    -logfile "$logs/xorg.log" >"$logs/xorg.out" 2>&1 3>"$logs/display" &
   X_PID=$!
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
+  for i in $(seq 1 600); do
+    n=$(head -1 "$logs/display")
+    [ -n "$n" ] || ! kill -0 "$X_PID" 2>/dev/null && break
     sleep 0.1
   done
-  if ! xdpyinfo >/dev/null 2>&1; then
+  export DISPLAY=":$n"
+  if [ -z "$n" ] || ! xdpyinfo >/dev/null 2>&1; then
     echo "the Xorg dummy server did not start (see $logs/xorg.log)" >&2
     return 1
   fi
@@ -28,7 +28,10 @@ start_dummy_x() {
          --output DUMMY1 --mode 1920x1080 --pos 1920x0
   # GDK reads the layout without polling the outputs; one full query makes the server settle it.
   xrandr >/dev/null
-  sleep 0.5
+  for i in $(seq 1 100); do
+    xrandr --listactivemonitors | grep -q '1920/[0-9]*x1080/[0-9]*+1920+0' && break
+    sleep 0.1
+  done
 }
 
 stop_dummy_x() {

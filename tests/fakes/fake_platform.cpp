@@ -40,6 +40,7 @@ Status FakePlatform::open_url(std::string_view url) {
 
 Status FakePlatform::start_installer(const std::filesystem::path& program,
                                      const std::vector<std::string>& args) {
+  if (on_installer_start) on_installer_start();
   std::lock_guard lock(mutex_);
   std::error_code ec;
   installer_starts_.push_back({program, args, std::filesystem::exists(program, ec)});

@@ -2,6 +2,7 @@
 // A platform that answers what the test sets and records what the program asked of it.
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -55,6 +56,7 @@ class FakePlatform final : public Platform {
   bool autostart_unchangeable = false;
   std::optional<std::string> open_url_error;
   std::optional<std::string> installer_error;  // every installer start fails with it
+  std::function<void()> on_installer_start;    // runs inside each start, before it answers
 
   struct InstallerStart {
     std::filesystem::path program;

@@ -182,6 +182,11 @@ void FakeShell::clean_up_before_exit() {
   calls_.push_back("clean up");
 }
 
+void FakeShell::restore_after_clean_up() {
+  std::lock_guard lock(mutex_);
+  calls_.push_back("restore after clean up");
+}
+
 void FakeShell::run(RunEventCallback on_run_event) {
   SetupHook setup;
   std::function<void()> loop;
@@ -234,6 +239,11 @@ void FakeShell::script_monitors(std::vector<std::optional<std::vector<Monitor>>>
 void FakeShell::fail_build(std::string label) {
   std::lock_guard lock(mutex_);
   build_failures_.insert(std::move(label));
+}
+
+void FakeShell::clear_build_failures() {
+  std::lock_guard lock(mutex_);
+  build_failures_.clear();
 }
 
 void FakeShell::fail_native(std::string label) {
@@ -407,6 +417,7 @@ class ForwardingShell final : public Shell {
   void exit(int code) override { t_.exit(code); }
   void restart() override { t_.restart(); }
   void clean_up_before_exit() override { t_.clean_up_before_exit(); }
+  void restore_after_clean_up() override { t_.restore_after_clean_up(); }
   [[noreturn]] void run(RunEventCallback cb) override { t_.run(std::move(cb)); }
 
  private:

@@ -69,6 +69,7 @@ class FakeShell final : public Shell {
   void exit(int code) override;
   void restart() override;
   void clean_up_before_exit() override;
+  void restore_after_clean_up() override;
   [[noreturn]] void run(RunEventCallback on_run_event) override;
 
   // What the builder hands over; `run` calls `setup`.
@@ -82,6 +83,7 @@ class FakeShell final : public Shell {
   // The next answers of `monitors`, in order (nullopt: the list cannot be had); then the set list.
   void script_monitors(std::vector<std::optional<std::vector<Monitor>>> answers);
   void fail_build(std::string label);
+  void clear_build_failures();
   void fail_native(std::string label);
   void fail_posts(std::optional<std::string> message);  // nullopt: posting works again
   void fail_tray(std::string message);

@@ -57,7 +57,8 @@ TEST(AutostartEntry, EnabledUnlessHidden) {
 }
 
 TEST(AutostartEntry, FileRoundTrip) {
-  const auto folder = std::filesystem::path(::testing::TempDir()) / "autostart-roundtrip" / "autostart";
+  const auto folder =
+      std::filesystem::path(::testing::TempDir()) / "autostart-roundtrip" / "autostart";
   std::filesystem::remove_all(folder.parent_path());
   AutostartEntry entry(folder, "app.vantello.desktop", "VANTELLO");
 

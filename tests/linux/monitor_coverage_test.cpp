@@ -25,9 +25,13 @@ TEST(MonitorCoverage, Cases) {
       {"mostly on the second, covering it", {1900, 0, 1940, 1080}, two, true},
       {"far right of every monitor", {4000, 0, 100, 100}, two, false},
       {"no monitors", {0, 0, 1920, 1080}, {}, false},
-      {"monitor left of the origin", {-1920, 0, 1920, 1080}, {{-1920, 0, 1920, 1080}, {0, 0, 1920, 1080}}, true},
+      {"monitor left of the origin",
+       {-1920, 0, 1920, 1080},
+       {{-1920, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+       true},
   };
-  for (const auto& c : cases) EXPECT_EQ(covers_its_monitor(c.window, c.monitors), c.covers) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(covers_its_monitor(c.window, c.monitors), c.covers) << c.name;
 }
 
 }  // namespace

@@ -339,5 +339,37 @@ TEST(SingleInstance, ReleasedNameIsFreeForTheNextCopy) {
   EXPECT_TRUE(next->has_value());
 }
 
+TEST(SingleInstance, ReleasedNameIsTakenBackUnlessAnotherCopyHasIt) {
+  TempFolder folder;
+  const GuardPlace place{folder.path, ::getuid()};
+  auto first = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+  ASSERT_TRUE(first.ok() && first->has_value());
+  SingleInstance& guard = **first;
+
+  guard.release();
+  ASSERT_TRUE(guard.hold_again().ok());
+  ASSERT_TRUE(guard.hold_again().ok());  // held already: nothing changes
+  // Held again, it takes the next start as a first copy does.
+  auto second = SingleInstance::acquire(place, kIdentifier, {{"--again"}, "/w", ""}, 200ms);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_FALSE(second->has_value());
+  Received received;
+  guard.accept_one(received.sink());
+  auto hand_over = received.next();
+  ASSERT_TRUE(hand_over);
+  EXPECT_EQ(hand_over->start().args, std::vector<std::string>{"--again"});
+
+  // A copy that started while the name was free is the first copy now and keeps it.
+  guard.release();
+  auto next = SingleInstance::acquire(place, kIdentifier, {{}, "/", ""});
+  ASSERT_TRUE(next.ok() && next->has_value());
+  EXPECT_FALSE(guard.hold_again().ok());
+  EXPECT_LT(guard.listening_socket(), 0);
+  const int client = unix_socket_at(guard_socket_path(place, kIdentifier), false);
+  ASSERT_GE(client, 0);
+  ::close(client);
+  EXPECT_GE((*next)->listening_socket(), 0);
+}
+
 }  // namespace
 }  // namespace vantello

@@ -4,8 +4,10 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
-const { openPage, SETTINGS_INIT, WALL_INIT } = require('./support/browser');
+const { SETTINGS_INIT, WALL_INIT } = require('./support/browser');
 const F = require('./support/fixtures');
+const { stepFrames, drawCount, screenshot } = require('./support/frames');
+const { decodePng } = require('./support/png');
 
 const player = (points, i0, side, d) => ({ p: F.pathText(points), i0, n: points.length, side, d });
 // Everything a round can put on screen: other players, a shot and a smoke.
@@ -33,34 +35,21 @@ const h = harness(F.dataSet({
 const INK = [8, 11, 16];
 const settled = (page) => page.waitForFunction(() => cur !== null && !loading);
 
-// Pixels of a screenshot brighter than the page's ink colour (a reset drawing buffer shows black),
-// decoded in a page of its own.
-async function litPixels(png) {
-  const probe = await h.browser.newPage();
-  try {
-    return await probe.evaluate(async ([b64, ink]) => {
-      const img = new Image();
-      img.src = 'data:image/png;base64,' + b64;
-      await img.decode();
-      const c = document.createElement('canvas');
-      c.width = img.width;
-      c.height = img.height;
-      const g = c.getContext('2d');
-      g.drawImage(img, 0, 0);
-      const px = g.getImageData(0, 0, c.width, c.height).data;
-      let lit = 0;
-      for (let i = 0; i < px.length; i += 4) {
-        if (Math.max(px[i] - ink[0], px[i + 1] - ink[1], px[i + 2] - ink[2]) > 6) lit++;
-      }
-      return lit;
-    }, [png.toString('base64'), INK]);
-  } finally {
-    await probe.close();
+// Pixels of a screenshot brighter than the page's ink colour (a reset drawing buffer shows black).
+async function litPixels(page) {
+  const img = decodePng(await screenshot(page));
+  let lit = 0;
+  for (let y = 0; y < img.height; y++) {
+    for (let x = 0; x < img.width; x++) {
+      const px = img.at(x, y);
+      if (Math.max(px[0] - INK[0], px[1] - INK[1], px[2] - INK[2]) > 6) lit++;
+    }
   }
+  return lit;
 }
 
 test('a choice that deals no round leaves only the point cloud and names the new choice', async () => {
-  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, paused: true, v: 'all', p: 'full' } });
+  const page = await h.open({ init: { ...WALL_INIT, paused: true, v: 'all', p: 'full' } });
   await settled(page);
   for (const [sid, name, mapItem] of [['empty', 'Empty', 'Mirage'], ['broken', 'Broken', 'Train']]) {
     const got = await page.evaluate(async ([s]) => {
@@ -86,23 +75,21 @@ test('a choice that deals no round leaves only the point cloud and names the new
     assert.deepEqual([got.head, got.cur], [0, null], `${sid}: head`);
     assert.deepEqual(got.plate, ['', name, [mapItem]], `${sid}: plate`);
   }
-  await page.close();
 });
 
 test('a paused wallpaper keeps its picture when its drawing buffer is reset', async () => {
-  // Overlay, clock and plate off: only the replay canvas can light a pixel.
-  const page = await openPage(h.browser, h.server, {
-    init: { ...WALL_INIT, p: 'full', h: false, x: ['clock', 'plate'] }, clock: new Date('2024-12-16T10:00:00Z'),
-  });
+  // Overlay, clock and plate off: only the replay canvas can light a pixel. WebGL draws for real here.
+  const page = await h.open({ init: { ...WALL_INIT, p: 'full', h: false, x: ['clock', 'plate'] }, viewport: { width: 640, height: 400 } });
   await settled(page);
-  await page.clock.runFor(1000);
+  await page.evaluate(() => { __draws.live = true; });
+  await stepFrames(page, 60);
   await page.evaluate(() => __vt.emit('wall:pause', true));
-  await page.clock.runFor(100);
+  await stepFrames(page, 6);
   assert.equal(await page.evaluate(() => running), false);
-  assert.ok(await litPixels(await page.screenshot()) > 500, 'the paused picture');
-  // the window's resize event comes with the next rendering step; the host's events act at once
+  assert.ok(await litPixels(page) > 500, 'the paused picture');
+  // the window's resize event comes with the browser's next rendering step; the host's events act at once
   const resets = [
-    ['a resize', () => page.setViewportSize({ width: 1100, height: 700 }), () => renderer.domElement.width === 1100],
+    ['a resize', () => page.setViewportSize({ width: 560, height: 360 }), () => renderer.domElement.width === 560],
     ['a pixel ratio change', () => page.evaluate(() => __vt.emit('wall:set', { sid: 'full', map: 'de_nuke', q: { quality: 'low' } }))],
     ['battery saver', () => page.evaluate(() => __vt.emit('wall:power', true))],
   ];
@@ -111,25 +98,24 @@ test('a paused wallpaper keeps its picture when its drawing buffer is reset', as
     const orbit = await page.evaluate(() => ang);
     await reset();
     if (done) await page.waitForFunction(done);
-    if (await litPixels(await page.screenshot()) < 500) blank.push(name);
+    if (await litPixels(page) < 500) blank.push(name);
     assert.deepEqual(await page.evaluate(() => [running, ang]), [false, orbit], `${name}: time stands`);
   }
   assert.deepEqual(blank, [], 'blank after');
-  await page.close();
 });
 
 test('after weeks of uptime the flicker time reaching the shader keeps its precision', async () => {
-  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, p: 'full' }, clock: new Date('2024-12-16T10:00:00Z') });
+  const page = await h.open({ init: { ...WALL_INIT, p: 'full' } });
   await settled(page);
   let up = 0;
   for (const days of [7, 30, 90]) {
-    // the clock takes at most 2^31 ms in one jump
-    for (; up < days; up++) await page.clock.fastForward(86400 * 1000);
+    await page.evaluate((ms) => __frames.skip(ms), (days - up) * 86400 * 1000);
+    up = days;
     await page.evaluate(() => {
       window.__seen = [];
       drawHud = () => window.__seen.push([U.uTime.value, pageTime()]);
     });
-    await page.clock.runFor(300);
+    await stepFrames(page, 18);
     const seen = await page.evaluate(() => window.__seen);
     assert.ok(seen.length >= 5, `${days} days: frames drawn`);
     for (const [u, now] of seen) {
@@ -142,24 +128,20 @@ test('after weeks of uptime the flicker time reaching the shader keeps its preci
       }
     }
   }
-  await page.close();
 });
 
 test('a refused event registration raises no page error and the page plays on', async () => {
-  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, p: 'full' } });
-  await page.addInitScript(() => {
-    window.VTHost.listen = () => Promise.reject(new Error('event.listen not allowed'));
-  });
-  await page.reload();
+  const page = await h.open({ init: { ...WALL_INIT, p: 'full' }, listenFail: ['wall:power', 'wall:pause', 'wall:set'] });
   await settled(page);
   await page.waitForFunction(() => running);
-  await page.evaluate(() => new Promise((r) => setTimeout(r, 200)));
-  assert.deepEqual(page.errors.map(String), []);
-  await page.close();
+  const before = await page.evaluate(() => head);
+  await stepFrames(page, 30);
+  assert.ok((await page.evaluate(() => head)) > before, 'the head runs');
+  assert.deepEqual(await page.evaluate(() => __vt.listening()), []);
 });
 
 test('keyboard focus rounds the outline without squaring the buttons', async () => {
-  const page = await openPage(h.browser, h.server, { init: { ...SETTINGS_INIT, p: 'full' } });
+  const page = await h.open({ init: { ...SETTINGS_INIT, p: 'full' } });
   await settled(page);
   // links keep the small rounding
   const link = await page.evaluate(() => {
@@ -178,12 +160,11 @@ test('keyboard focus rounds the outline without squaring the buttons', async () 
     }, id);
     assert.deepEqual(got, { visible: true, radius: '6px', outline: ['solid', '2px', '3px', 'rgb(233, 162, 59)'] }, id);
   }
-  await page.close();
 });
 
 test('performance values of wall:set fall back like the start-up object\'s', async () => {
-  const page = await openPage(h.browser, h.server, {
-    init: { ...WALL_INIT, p: 'full', q: { fps: 60, quality: 'high', battery: 'same', full: false } }, clock: new Date('2024-12-16T10:00:00Z'),
+  const page = await h.open({
+    init: { ...WALL_INIT, p: 'full', q: { fps: 60, quality: 'high', battery: 'same', full: false } }
   });
   await settled(page);
   const cases = [
@@ -201,10 +182,8 @@ test('performance values of wall:set fall back like the start-up object\'s', asy
     assert.deepEqual(got, want, name);
   }
   // after the fps 0 case the wallpaper still draws at its 30 fps
-  await page.clock.runFor(300);
-  await page.evaluate(() => { window.__drawn = 0; drawHud = () => { window.__drawn++; }; });
-  await page.clock.runFor(1000);
-  const drawn = await page.evaluate(() => window.__drawn);
-  assert.ok(drawn >= 27 && drawn <= 34, `${drawn} frames in 1 s`);
-  await page.close();
+  await stepFrames(page, 18);
+  const before = await drawCount(page);
+  await stepFrames(page, 60);
+  assert.equal((await drawCount(page)) - before, 30, 'frames drawn in 1 s of 60 Hz refresh');
 });

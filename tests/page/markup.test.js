@@ -2,10 +2,10 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
-const { openPage, SETTINGS_INIT } = require('./support/browser');
-const { sampleData } = require('./support/sample');
+const { SETTINGS_INIT } = require('./support/browser');
+const F = require('./support/fixtures');
 
-const h = harness(sampleData());
+const h = harness(F.dataSet({ pros: F.TWO_PROS }));
 const LANGS = ['en', 'zh-cn', 'zh-tw'];
 
 // Every element with its tag, id, class and attributes, leaving out what a language may change.
@@ -18,11 +18,10 @@ function structure() {
 test('the three language variants differ only in their texts', async () => {
   const seen = {};
   for (const lang of LANGS) {
-    const page = await openPage(h.browser, h.server, { lang, fail: ['index.json'] });
+    const page = await h.open({ lang, fail: ['index.json'] });
     seen[lang] = await page.evaluate(structure);
     const got = await page.evaluate(() => [document.documentElement.lang, window.LANG, document.querySelector('.brand').getAttribute('href')]);
     assert.deepEqual(got, { en: ['en', 'en', '/en/'], 'zh-cn': ['zh-Hans-CN', 'zh-cn', '/zh-cn/'], 'zh-tw': ['zh-Hant-TW', 'zh-tw', '/zh-tw/'] }[lang]);
-    await page.close();
   }
   assert.deepEqual(seen['zh-cn'], seen.en);
   assert.deepEqual(seen['zh-tw'], seen.en);
@@ -39,15 +38,14 @@ test('the text tables hold the page\'s texts exactly', async () => {
   };
   const keys = ['w_round', 'w_vs', 'w_kills', 'w_won', 'w_lost', 'w_rounds', 'w_no_match', 'w_load_err', 'w_applied', 'w_apply_err', 'w_copy', 'w_copied'];
   for (const lang of LANGS) {
-    const page = await openPage(h.browser, h.server, { lang, fail: ['index.json'] });
+    const page = await h.open({ lang, fail: ['index.json'] });
     const table = await page.evaluate(() => window.T);
     assert.deepEqual(table, Object.fromEntries(keys.map((k, i) => [k, want[lang][i]])), lang);
-    await page.close();
   }
 });
 
 test('text lookup and escaping', async () => {
-  const page = await openPage(h.browser, h.server, { fail: ['index.json'] });
+  const page = await h.open({ fail: ['index.json'] });
   const cases = [
     [['w_round', { n: 12 }], 'Round 12'],
     [['w_applied'], 'Applied:  \u00b7 '],
@@ -61,11 +59,10 @@ test('text lookup and escaping', async () => {
   assert.deepEqual(escaped, ['&lt;img src=x onerror=&quot;a(&#39;b&#39;)&quot;&gt;&amp;', '', '', '0']);
   const names = await page.evaluate(() => ['de_dust2', 'de_basalt', 'cs_office', 'de_'].map(mapName));
   assert.deepEqual(names, ['Dust II', 'basalt', 'cs_office', '']);
-  await page.close();
 });
 
 test('the root document leads to the English page; icons and fonts load', async () => {
-  const page = await openPage(h.browser, h.server, { fail: ['index.json'] });
+  const page = await h.open({ fail: ['index.json'] });
   await page.goto(`${h.server.origin}/`);
   await page.waitForURL(/\/en\/wall\.html$/);
   const got = await page.evaluate(async () => {
@@ -79,7 +76,6 @@ test('the root document leads to the English page; icons and fonts load', async 
   assert.ok(got.imgs.length === 2 && got.imgs.every(([, ok]) => ok), JSON.stringify(got.imgs));
   assert.ok(got.iconBox);
   assert.deepEqual(got.fonts, ['800', '900']);
-  await page.close();
 });
 
 test('hidden states and the narrow layout', async () => {
@@ -91,20 +87,18 @@ test('hidden states and the narrow layout', async () => {
       pickerBox: (({ left, top, width, height }) => [left, top, width, height].map(Math.round))(document.getElementById('picker').getBoundingClientRect()),
     };
   });
-  const wall = await openPage(h.browser, h.server, { viewport: { width: 1280, height: 800 } });
+  const wall = await h.open({ viewport: { width: 1280, height: 800 } });
   await wall.waitForFunction(() => cur !== null);
   assert.deepEqual(await look(wall), { picker: 'none', pkShow: 'none', legend: 'flex', hm: '89.6px', plate: 'block', pickerBox: [0, 0, 0, 0] });
   await wall.evaluate(() => { S.hide = new Set(['clock', 'plate']); applyShow(); });
   assert.deepEqual(await wall.evaluate(() => ['clock', 'plate'].map((id) => getComputedStyle(document.getElementById(id)).display)), ['none', 'none']);
-  await wall.close();
   const cases = [
     [761, { legend: 'flex', hm: '53.27px', plate: 'block', pickerBox: [0, 0, 380, 800] }],
     [760, { legend: 'none', hm: '44px', plate: 'none', pickerBox: [0, 304, 760, 496] }],
   ];
   for (const [width, want] of cases) {
-    const page = await openPage(h.browser, h.server, { init: SETTINGS_INIT, viewport: { width, height: 800 } });
+    const page = await h.open({ init: SETTINGS_INIT, viewport: { width, height: 800 } });
     await page.waitForFunction(() => cur !== null);
     assert.deepEqual(await look(page), { picker: 'block', pkShow: 'none', ...want }, `${width} px`);
-    await page.close();
   }
 });

@@ -4,8 +4,9 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
-const { openPage, WALL_INIT, SETTINGS_INIT } = require('./support/browser');
+const { WALL_INIT, SETTINGS_INIT } = require('./support/browser');
 const F = require('./support/fixtures');
+const { stepFrames } = require('./support/frames');
 
 // Ten samples walking east at 40 units a sample (80 u/s), starting at clock value 4.
 const walk = F.walk(10);
@@ -23,7 +24,7 @@ const h = harness(F.dataSet({
   },
 }));
 
-const open = (opts = {}) => openPage(h.browser, h.server, { init: { ...WALL_INIT, paused: true }, ...opts });
+const open = (opts = {}) => h.open({ init: { ...WALL_INIT, paused: true }, ...opts });
 
 // Deals the pro's round, puts the head at g and returns what drawHud hands to the overlay.
 function inputAt(page, sid, g) {
@@ -68,7 +69,6 @@ test('the tracked pro: spawn, death, survival, speed and life', async () => {
       else assert.equal(got, value, `${name}: ${key}`);
     }
   }
-  await page.close();
 });
 
 test('the view turns the short way between two samples', async () => {
@@ -80,7 +80,6 @@ test('the view turns the short way between two samples', async () => {
     assert.equal(focus.dirLabel, 'VIEW');
     assert.ok(Math.abs(focus.dir - dir) < 1e-9, `at ${g}: ${focus.dir} want ${dir}`);
   }
-  await page.close();
 });
 
 test('nothing is handed over with the overlay off or before a round', async () => {
@@ -97,7 +96,6 @@ test('nothing is handed over with the overlay off or before a round', async () =
     return calls;
   });
   assert.deepEqual(none, [0]);
-  await page.close();
 });
 
 test('the clock, plate and picker are avoided, grown by 12 px', async () => {
@@ -107,7 +105,8 @@ test('the clock, plate and picker are avoided, grown by 12 px', async () => {
     ['settings window', { ...SETTINGS_INIT, paused: true }, ['clock', 'plate', 'picker']],
   ];
   for (const [name, init, ids] of cases) {
-    const page = await open({ init });
+    // wide enough that the plate and the picker are laid out beside the scene rather than hidden
+    const page = await open({ init, viewport: { width: 1280, height: 800 } });
     const { input, want } = await page.evaluate(async (list) => {
       await new Promise((r) => (function wait() { if (cur && !loading) r(); else setTimeout(wait, 10); })());
       const calls = [];
@@ -120,7 +119,6 @@ test('the clock, plate and picker are avoided, grown by 12 px', async () => {
       return { input: calls[0], want: boxes };
     }, ids);
     assert.deepEqual(input.avoid, want, name);
-    await page.close();
   }
 });
 
@@ -145,11 +143,10 @@ test('camera readout and projection', async () => {
   assert.ok(Math.abs(got.cam.dist - Math.hypot(1380, 960) / got.SC) < 1e-6, `dist ${got.cam.dist}`);
   assert.ok(Math.abs(got.centre[0] - 500) < 1e-3 && Math.abs(got.centre[1] - 300) < 1e-3, `centre ${got.centre}`);
   assert.equal(got.behind, null, 'a point behind the camera');
-  await page.close();
 });
 
 test('the running page draws the overlay and clears it when switched off', async () => {
-  const page = await openPage(h.browser, h.server, { clock: new Date('2024-12-16T10:00:00Z') });
+  const page = await h.open();
   await page.waitForFunction(() => cur !== null && !loading);
   const inked = () => page.evaluate(() => {
     const c = document.getElementById('hud2d');
@@ -158,11 +155,9 @@ test('the running page draws the overlay and clears it when switched off', async
     for (let i = 3; i < px.length; i += 4) if (px[i]) n++;
     return n;
   });
-  await page.clock.runFor(1000);
+  await stepFrames(page, 60);
   assert.ok((await inked()) > 500, 'the overlay draws');
   await page.evaluate(() => { S.hud = false; });
-  await page.clock.runFor(100);
+  await stepFrames(page, 6);
   assert.equal(await inked(), 0, 'switched off, the next frame clears it');
-  assert.deepEqual(page.errors, []);
-  await page.close();
 });

@@ -2,12 +2,23 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
-const { openPage, SETTINGS_INIT, WALL_INIT } = require('./support/browser');
-const { sampleData, SID } = require('./support/sample');
+const { SETTINGS_INIT, WALL_INIT } = require('./support/browser');
+const { SID } = require('./support/sample');
 const F = require('./support/fixtures');
 
-const h = harness(sampleData());
-const settings = (opts = {}) => openPage(h.browser, h.server, { init: SETTINGS_INIT, ...opts });
+// The pros and maps the cases pick between, each round a short walk: Pellucid's Nuke list is missing
+// and Marrow's Mirage list is empty.
+const PROS = [
+  { sid: SID.vantor, name: 'Vantor', team: 'Northwind', maps: { de_nuke: 2, de_mirage: 3, de_inferno: 1 } },
+  { sid: SID.kestrel, name: 'Kestrel', team: 'Halcyon', maps: { de_nuke: 8, de_mirage: 14, de_ancient: 8 } },
+  { sid: SID.oblique, name: 'oblique', maps: { de_inferno: 9, de_basalt: 7 } },
+  { sid: SID.pellucid, name: 'Pellucid', team: 'Halcyon', maps: { de_inferno: 1, de_nuke: 2 } },
+  { sid: SID.marrow, name: 'Marrow', team: 'Sable', maps: { de_mirage: 0, de_basalt: 1 } },
+];
+const DATA = F.dataSet({ pros: PROS });
+DATA.delete(`p/${SID.pellucid}/de_nuke.json`);
+const h = harness(DATA);
+const settings = (opts = {}) => h.open({ init: SETTINGS_INIT, ...opts });
 const settled = (page) => page.waitForFunction(() => cur !== null && !loading);
 const pickerItems = (page) => page.$$eval('#pros li', (lis) => lis.map((li) => ({
   sid: li.dataset.sid || null, text: li.textContent, selected: li.getAttribute('aria-selected'), disabled: li.getAttribute('aria-disabled'),
@@ -35,7 +46,6 @@ test('the plate shows the round, and its result once it is over', async () => {
     }, [r, done]);
     assert.deepEqual(got, { ev, name: 'Vantor', items, markup: 0 }, name);
   }
-  await page.close();
 });
 
 test('the picker lists, searches and limits the pros', async () => {
@@ -72,7 +82,6 @@ test('the picker lists, searches and limits the pros', async () => {
     assert.deepEqual((await pickerItems(page)).map((i) => i.selected), ['true']);
   } finally {
     h.server.data = saved;
-    await page.close();
   }
 });
 
@@ -94,7 +103,6 @@ test('the map box lists the pro\'s maps, most rounds first', async () => {
   await page.selectOption('#map', 'de_basalt');
   await page.waitForFunction(() => S.map === 'de_basalt' && D.map === 'de_basalt' && !loading);
   assert.match(await page.evaluate(() => location.search), /^\?p=76561198040119203&m=de_basalt&s=2&v=solo&f=1&u=1$/);
-  await page.close();
 });
 
 test('the settings change at once and land in the address', async () => {
@@ -115,7 +123,6 @@ test('the settings change at once and land in the address', async () => {
   assert.deepEqual(await page.evaluate(() => [picker.hidden, pkShow.hidden, document.body.classList.contains('picking')]), [true, false, false]);
   await page.click('#pkShow');
   assert.deepEqual(await page.evaluate(() => [picker.hidden, pkShow.hidden, document.body.classList.contains('picking')]), [false, true, true]);
-  await page.close();
 });
 
 test('a reload of the settings window keeps the pro and map last picked', async () => {
@@ -128,7 +135,6 @@ test('a reload of the settings window keeps the pro and map last picked', async 
   await page.reload();
   await page.waitForFunction(() => typeof cur !== 'undefined' && cur !== null && !loading);
   assert.deepEqual(await page.evaluate(() => [S.sid, S.map, D.name]), [SID.kestrel, 'de_ancient', 'Kestrel']);
-  await page.close();
 });
 
 test('Apply sends the whole choice and reports the answer', async () => {
@@ -152,7 +158,6 @@ test('Apply sends the whole choice and reports the answer', async () => {
     }]]);
     assert.equal(text, message);
     assert.equal(disabled, false);
-    await page.close();
   }
 });
 
@@ -165,12 +170,11 @@ test('site links go to the browser, not the window', async () => {
     await page.waitForFunction(() => __vt.calls.some(([c]) => c === 'open_site'));
     assert.deepEqual(await page.evaluate(() => __vt.calls.filter(([c]) => c === 'open_site')), [['open_site', { path: `/${lang}/` }]]);
     assert.equal(page.url(), before);
-    await page.close();
   }
 });
 
 test('wall:set in a wallpaper window applies the new choice', async () => {
-  const page = await openPage(h.browser, h.server, { init: { ...WALL_INIT, s: 4 } });
+  const page = await h.open({ init: { ...WALL_INIT, s: 4 } });
   await settled(page);
   await page.evaluate(async () => {
     for (let i = 0; i < 3; i++) await nextRound();
@@ -196,7 +200,6 @@ test('wall:set in a wallpaper window applies the new choice', async () => {
     for (const [key, value] of Object.entries(want)) assert.deepEqual(got[key], value, `${name}: ${key}`);
     assert.ok(got.dealt, name);
   }
-  await page.close();
 });
 
 test('the settings window ignores wall:set and wall:pause but follows wall:power', async () => {
@@ -211,7 +214,6 @@ test('the settings window ignores wall:set and wall:pause but follows wall:power
     return [before, battery, [perfNow().fps, renderer.getPixelRatio()]];
   });
   assert.deepEqual(got, [[60, 1], [15, 'low', 0.75], [60, 1]]);
-  await page.close();
 });
 
 test('the clock is 24-hour and dated in the page\'s language', async () => {
@@ -221,10 +223,9 @@ test('the clock is 24-hour and dated in the page\'s language', async () => {
     ['zh-tw', '00:07', '12月16日週一'],
   ];
   for (const [lang, hm, dt] of cases) {
-    const page = await settings({ lang, clock: new Date('2024-12-16T00:07:30'), timezoneId: 'UTC' });
+    const page = await settings({ lang, clock: Date.UTC(2024, 11, 16, 0, 7, 30) });
     const got = await page.evaluate(() => [document.getElementById('hm').textContent, document.getElementById('dt').textContent]);
     assert.deepEqual(got, [hm, dt], lang);
-    await page.close();
   }
 });
 
@@ -242,5 +243,4 @@ test('a pro\'s missing round list or empty list', async () => {
     return [S.map, D.rounds.length, cur, layers.cloud.geometry.attributes.position.count > 0];
   }, SID.marrow);
   assert.deepEqual(empty, ['de_mirage', 0, null, true]);
-  await page.close();
 });

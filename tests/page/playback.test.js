@@ -2,8 +2,9 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
-const { openPage, WALL_INIT } = require('./support/browser');
+const { WALL_INIT } = require('./support/browser');
 const F = require('./support/fixtures');
+const { stepFrames, drawCount } = require('./support/frames');
 
 const roundsOf = (count, extra = {}) => Array.from({ length: count }, (_, i) => F.round({ rnd: i + 1, ...extra }));
 const PROS = [
@@ -25,7 +26,7 @@ const h = harness(F.dataSet({
 }));
 
 // A wallpaper page whose frame loop never runs, so tests drive the advance step themselves.
-const still = (opts = {}) => openPage(h.browser, h.server, { init: { ...WALL_INIT, paused: true }, ...opts });
+const still = (opts = {}) => h.open({ init: { ...WALL_INIT, paused: true }, ...opts });
 const settled = (page) => page.waitForFunction(() => cur !== null && !loading);
 
 test('settings resolve from the start-up object and the address', async () => {
@@ -61,7 +62,6 @@ test('settings resolve from the start-up object and the address', async () => {
     }, [init, search]);
     for (const [key, value] of Object.entries(want)) assert.deepEqual(got[key], value, `${name}: ${key}`);
   }
-  await page.close();
 });
 
 test('choose orders maps and falls back for a missing pro or map', async () => {
@@ -81,7 +81,6 @@ test('choose orders maps and falls back for a missing pro or map', async () => {
     }, [sid, map]);
     assert.deepEqual(got, [...want, want[1], PROS.find((p) => p.sid === want[0]).name], `choose(${sid}, ${map})`);
   }
-  await page.close();
 });
 
 test('the deck deals every round once per pass', async () => {
@@ -106,7 +105,6 @@ test('the deck deals every round once per pass', async () => {
     return [first.r.rnd, cur.r.rnd, cur !== first];
   });
   assert.deepEqual(single, [1, 1, true]);
-  await page.close();
 });
 
 test('the head advances, holds for 2.2 s and then deals', async () => {
@@ -140,7 +138,6 @@ test('the head advances, holds for 2.2 s and then deals', async () => {
   assert.ok(Math.abs(mid.fade - (0.3 + 0.7 * (1 / 2.2))) < 1e-6, `fade ${mid.fade}`);
   assert.ok(edge.same && Math.abs(edge.fade - 0.3) < 1e-9, 'no deal at the hold edge');
   assert.ok(!after.same && after.head === 0 && !/Round (won|lost)/.test(after.plate), 'dealt after the hold');
-  await page.close();
 });
 
 test('a single-sample round is replaced without a hold', async () => {
@@ -159,7 +156,6 @@ test('a single-sample round is replaced without a hold', async () => {
   assert.deepEqual(got.span, [0, 0]);
   assert.ok(got.replaced);
   assert.doesNotMatch(got.plate, /Round (won|lost)/);
-  await page.close();
 });
 
 test('the dust keeps the 40 rounds before the current one', async () => {
@@ -172,7 +168,6 @@ test('the dust keeps the 40 rounds before the current one', async () => {
   });
   // 41 deals; each 20-sample path leaves samples 0, 2, ..., 18
   assert.deepEqual(got, { kept: 40, dust: 40 * 10 });
-  await page.close();
 });
 
 test('smooth, spline and posAt', async () => {
@@ -216,7 +211,6 @@ test('smooth, spline and posAt', async () => {
   assert.equal(got.posAfter, null);
   assert.equal(got.posBefore, null);
   assert.deepEqual(got.posMid, [10, 0, 0]);
-  await page.close();
 });
 
 test('decode and bytes', async () => {
@@ -232,7 +226,6 @@ test('decode and bytes', async () => {
   assert.equal(got.empty, 0);
   assert.deepEqual(got.yaw, [0, 64, 192, 255]);
   assert.deepEqual(got.noYaw, [null, null]);
-  await page.close();
 });
 
 test('the choice made last is what plays when loads overlap', async () => {
@@ -290,7 +283,6 @@ test('the choice made last is what plays when loads overlap', async () => {
     return [fresh === cur, fresh !== old, built, cur.g1];
   });
   assert.deepEqual(lateRelayer, [true, true, 0, 19]);
-  await page.close();
 });
 
 test('re-layering moves the round end with the view', async () => {
@@ -312,7 +304,6 @@ test('re-layering moves the round end with the view', async () => {
   assert.deepEqual(got.solo, [0, 19, null]);
   assert.deepEqual(got.all, [37, 19], 'all ten: the CT player lives to 37');
   assert.deepEqual(got.back, [19, 19], 'solo clamps the head to the pro\'s last sample');
-  await page.close();
 });
 
 test('a failing round list shows the load error and keeps the new choice', async () => {
@@ -326,50 +317,45 @@ test('a failing round list shows the load error and keeps the new choice', async
       __vt.calls.filter(([, a]) => a.path === 'p/765622/de_inferno.json').length];
   });
   assert.deepEqual(got, ['765622', 'de_inferno', 'Couldn’t load the data. Refresh to try again.', true, 1]);
-  await page.close();
 });
 
 test('a rejected index shows the load error and starts nothing', async () => {
   for (const lang of ['en', 'zh-cn']) {
-    const page = await openPage(h.browser, h.server, { lang, fail: ['index.json'] });
+    const page = await h.open({ lang, fail: ['index.json'] });
     await page.waitForFunction(() => pname.textContent !== '');
     const got = await page.evaluate(() => [pname.textContent, running, __vt.listening(), document.getElementById('picker').hidden]);
     assert.deepEqual(got, [lang === 'en' ? 'Couldn’t load the data. Refresh to try again.' : '数据加载失败，刷新再试一次。', false, [], true]);
-    await page.close();
   }
 });
 
 test('the frame cap draws every second 60 Hz refresh at 30 fps, every one at 60', async () => {
-  for (const [fps, low, high] of [[30, 27, 34], [60, 55, 64], [15, 13, 17]]) {
-    const page = await openPage(h.browser, h.server, {
-      init: { ...WALL_INIT, q: { ...WALL_INIT.q, fps, battery: 'same' } }, clock: new Date('2024-12-16T10:00:00Z'),
-    });
-    await page.clock.runFor(500);
-    await page.evaluate(() => { window.__drawn = 0; drawHud = () => { window.__drawn++; }; });
-    await page.clock.runFor(1000);
-    const drawn = await page.evaluate(() => window.__drawn);
-    assert.ok(drawn >= low && drawn <= high, `cap ${fps}: ${drawn} frames in 1 s`);
-    await page.close();
+  for (const [fps, want] of [[30, 30], [60, 60], [15, 15]]) {
+    const page = await h.open({ init: { ...WALL_INIT, q: { ...WALL_INIT.q, fps, battery: 'same' } } });
+    await settled(page);
+    await stepFrames(page, 30);
+    const before = await drawCount(page);
+    await stepFrames(page, 60);
+    assert.equal((await drawCount(page)) - before, want, `cap ${fps}: frames drawn in 1 s of 60 Hz refresh`);
   }
 });
 
 test('pausing stops frames and resuming continues the head', async () => {
-  const page = await openPage(h.browser, h.server, { clock: new Date('2024-12-16T10:00:00Z') });
-  await page.clock.runFor(500);
-  await page.evaluate(() => { window.__drawn = 0; drawHud = () => { window.__drawn++; }; });
+  const page = await h.open();
+  await settled(page);
+  await stepFrames(page, 30);
   await page.evaluate(() => __vt.emit('wall:pause', true));
-  await page.clock.runFor(100);
-  const stopped = await page.evaluate(() => [window.__drawn, running, head]);
-  await page.clock.runFor(1000);
-  const still1 = await page.evaluate(() => [window.__drawn, head]);
+  await stepFrames(page, 6);
+  const stopped = await page.evaluate(() => [__draws.count, running, head, __frames.pending()]);
   assert.equal(stopped[1], false);
-  assert.deepEqual(still1, [stopped[0], stopped[2]]);
+  assert.equal(stopped[3], 0, 'no frame is asked for while paused');
+  await page.evaluate(() => __frames.skip(1000));
+  await stepFrames(page, 60);
+  assert.deepEqual(await page.evaluate(() => [__draws.count, head]), [stopped[0], stopped[2]]);
   await page.evaluate(() => __vt.emit('wall:pause', false));
-  await page.clock.runFor(500);
-  const resumed = await page.evaluate(() => [window.__drawn, head, running]);
+  await stepFrames(page, 30);
+  const resumed = await page.evaluate(() => [__draws.count, head, running]);
   assert.ok(resumed[0] > stopped[0] && resumed[1] > stopped[2] && resumed[2]);
   assert.ok(resumed[1] - stopped[2] < 0.5 * 2 * 2 + 0.2, 'the first step after a pause is small');
-  await page.close();
 });
 
 test('reduced motion, a hidden orbit and a stalled window', async () => {
@@ -379,22 +365,22 @@ test('reduced motion, a hidden orbit and a stalled window', async () => {
     ['reduced motion', 'reduce', [], { orbits: false, wholeRound: true }],
   ];
   for (const [name, reducedMotion, x, want] of cases) {
-    const page = await openPage(h.browser, h.server, { reducedMotion, init: { ...WALL_INIT, x }, clock: new Date('2024-12-16T10:00:00Z') });
-    await page.waitForFunction(() => cur !== null && !loading);
-    await page.clock.runFor(300);
+    const page = await h.open({ reducedMotion, init: { ...WALL_INIT, x } });
+    await settled(page);
+    await stepFrames(page, 18);
     const before = await page.evaluate(() => [ang, head, cam.position.y]);
-    await page.clock.runFor(1000);
-    const after = await page.evaluate(() => [ang, head, U.uHead.value, cur.g1, cam.position.y]);
+    await stepFrames(page, 60);
+    const after = await page.evaluate(() => [ang, head, U.uHead.value, cur.g1, cam.position.y, __draws.camera === cam]);
     assert.equal(after[0] !== before[0], want.orbits, `${name}: orbit`);
     assert.ok(after[1] > before[1], `${name}: the head runs`);
     assert.equal(after[2] === after[3] + 1, want.wholeRound, `${name}: shown clock`);
     assert.notEqual(after[4], before[2], `${name}: the camera rises and falls`);
+    assert.ok(after[5], `${name}: frames are drawn through the page's camera`);
     // a 5 s stall moves the head by at most 0.1 s of play: 0.4 samples at speed 2
     const stalled = await page.evaluate(() => head);
-    await page.clock.fastForward(5000);
-    await page.clock.runFor(17);
+    await page.evaluate(() => __frames.skip(5000));
+    await stepFrames(page, 1, 17);
     const moved = (await page.evaluate(() => head)) - stalled;
     assert.ok(moved > 0.3 && moved <= 0.4 + 1e-9, `${name}: stall moved the head by ${moved}`);
-    await page.close();
   }
 });

@@ -3,7 +3,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { harness } = require('./support/harness');
-const { openPage, WALL_INIT } = require('./support/browser');
+const { WALL_INIT } = require('./support/browser');
 const F = require('./support/fixtures');
 
 const player = (points, i0, side, d) => ({ p: F.pathText(points), i0, n: points.length, side, d });
@@ -36,7 +36,7 @@ const h = harness(F.dataSet({
   scenes: { 'm1/r1': SCENE, 'm1/r2': NO_JUMPS },
 }));
 
-const open = (opts = {}) => openPage(h.browser, h.server, { init: { ...WALL_INIT, paused: true }, ...opts });
+const open = (opts = {}) => h.open({ init: { ...WALL_INIT, paused: true }, ...opts });
 
 // Rebuilds the round's layers with the given options and reads back every attribute.
 function layersWith(page, options) {
@@ -84,7 +84,6 @@ test('grenade and jump sprites carry their spans, kinds and sizes', async () => 
   }
   // jumps: the pro at 3 and the CT at 5.5; one beyond the pro's path and one of an unknown player get none
   assert.deepEqual(sprites(util, 5), [[3, 4.4, 70], [5.5, 6.9, 70]]);
-  await page.close();
 });
 
 test('sprite positions: the hash, the arc and the jump ring', async () => {
@@ -110,7 +109,6 @@ test('sprite positions: the hash, the arc and the jump ring', async () => {
   for (const name of ['puff', 'arcFirst', 'arcMid', 'arcLast', 'ring']) {
     got[name].forEach((v, i) => assert.ok(near(v, got[name + 'Want'][i], 1e-3), `${name}: ${got[name]} vs ${got[name + 'Want']}`));
   }
-  await page.close();
 });
 
 test('utility opacity and size by kind', async () => {
@@ -143,12 +141,12 @@ test('utility opacity and size by kind', async () => {
     const got = look(...args);
     assert.ok(near(got[0], want[0]) && near(got[1], want[1]), `${name}: ${got} want ${want}`);
   }
-  await page.close();
 });
 
-// Renders one item of a layer alone (vertices from `first`, `count` of them) into a small target,
-// seen from 800 scene units straight above its first vertex with uPx 100, and returns the light
-// added over the background: its sum and the centre row's red.
+// Renders one item of a layer alone, for real (the page's own frames only record what they would
+// draw), with vertices from `first`, `count` of them, into a small target, seen from 800 scene units
+// straight above its first vertex with uPx 100, and returns the light added over the background: its
+// sum and the centre row's red.
 function renderAlone(page, layer, first, count, g) {
   return page.evaluate(([name, from, many, head]) => {
     const object = { tracers, utility }[name];
@@ -168,7 +166,7 @@ function renderAlone(page, layer, first, count, g) {
     view.lookAt(at[0], at[1], at[2]);
     const rt = new THREE.WebGLRenderTarget(size, size);
     renderer.setRenderTarget(rt);
-    renderer.render(scene, view);
+    __draws.real.call(renderer, scene, view);
     const px = new Uint8Array(size * size * 4);
     renderer.readRenderTargetPixels(rt, 0, 0, size, size, px);
     renderer.setRenderTarget(null);
@@ -208,7 +206,6 @@ test('the shaders light each item only inside its span', async () => {
   assert.ok(Math.abs(peak - 0.25 * 255) <= 3, `flash centre ${peak}`);
   const halfWidth = row.filter((v) => v >= peak / 2).length;
   assert.ok(Math.abs(halfWidth - 15.5) <= 2, `flash half width ${halfWidth}`);
-  await page.close();
 });
 
 test('tracers run 650 units from the gun along the aim, coloured by side', async () => {
@@ -223,7 +220,6 @@ test('tracers run 650 units from the gun along the aim, coloured by side', async
   assert.ok(near(level[0], 650 * SC, 1e-2) && near(level[1], 0) && near(level[2], 0), `level: ${level}`);
   const down = v(3).map((c, i) => c - v(2)[i]);
   assert.ok(near(down[0], 0, 1e-2) && near(down[1], -650 * SC * 1.6, 1e-2) && near(down[2], 0, 1e-2), `pitch 90: ${down}`);
-  await page.close();
 });
 
 test('solo view builds only the pro\'s items, all view everyone\'s', async () => {
@@ -244,7 +240,6 @@ test('solo view builds only the pro\'s items, all view everyone\'s', async () =>
   assert.deepEqual(kindCount, { 5: 6 * 7 + 1, 6: 6 * 39 + 1, 7: 1 }, 'the pro is left out; only the fallen T gets a mark');
   const mark = others.others.kind.indexOf(7);
   assert.equal(others.others.ti[mark], 8, 'the mark shows from his last sample');
-  await page.close();
 });
 
 test('options and reduced motion decide what is built', async () => {
@@ -262,7 +257,6 @@ test('options and reduced motion decide what is built', async () => {
     assert.equal(got.tracers.count, want.tracers, `${name}: tracers`);
     assert.deepEqual(kinds, want.util, `${name}: utility`);
     if (want.others) assert.ok(got.others.count > 0, `${name}: the other players are still drawn`);
-    await page.close();
   }
 });
 
@@ -277,5 +271,4 @@ test('a round without a scene empties every layer', async () => {
   });
   assert.deepEqual(none, [0, 0, 0]);
   assert.deepEqual(page.errors, []);
-  await page.close();
 });

@@ -27,8 +27,9 @@ TEST(InstallerFile, RecognisesKindsByFirstBytes) {
        "Setup 0.4.0.exe", InstallerKind::exe, "MZexe"},
       {"zip with msi first", zip_archive({{"x.msi", kMsi}, {"y.exe", "MZ"}}), "x.msi",
        InstallerKind::msi, kMsi},
-      {"extension compared exactly", zip_archive({{"A.EXE", "MZ"}, {"b.exe.sig", "s"}, {"c.exe", "MZc"}}),
-       "c.exe", InstallerKind::exe, "MZc"},
+      {"extension compared exactly",
+       zip_archive({{"A.EXE", "MZ"}, {"b.exe.sig", "s"}, {"c.exe", "MZc"}}), "c.exe",
+       InstallerKind::exe, "MZc"},
       {"archive folders never reach the disk", zip_archive({{"../../evil.exe", "MZe"}}), "evil.exe",
        InstallerKind::exe, "MZe"},
       {"zip without installer", zip_archive({{"readme.txt", "hi"}, {"setup.exe/", ""}}), nullptr,
@@ -50,15 +51,45 @@ TEST(InstallerFile, RecognisesKindsByFirstBytes) {
   }
 }
 
+TEST(InstallerFile, ArchiveNamesThatWouldNotStayAPlainFileAreReplaced) {
+  struct Case {
+    const char* entry;
+    const char* file_name;
+  };
+  const Case cases[] = {
+      {"Setup 0.4.0.exe", "Setup 0.4.0.exe"},
+      {"D:setup.exe", "VANTELLO-0.4.0.exe"},
+      {"dir\\C:evil.msi", "VANTELLO-0.4.0.msi"},
+      {"setup.exe:stream.exe", "VANTELLO-0.4.0.exe"},
+      {"CON.exe", "VANTELLO-0.4.0.exe"},
+      {"nul.msi", "VANTELLO-0.4.0.msi"},
+      {"Com1.exe", "VANTELLO-0.4.0.exe"},
+      {"LPT9 .exe", "VANTELLO-0.4.0.exe"},
+      {"COM\xC2\xB9.exe", "VANTELLO-0.4.0.exe"},
+      {"console.exe", "console.exe"},
+      {"COM10.exe", "COM10.exe"},
+      {"set?up.exe", "VANTELLO-0.4.0.exe"},
+      {"set\tup.exe", "VANTELLO-0.4.0.exe"},
+      {"a<b>.exe", "VANTELLO-0.4.0.exe"},
+      {"pipe|.exe", "VANTELLO-0.4.0.exe"},
+      {"\xE5\xAE\x89\xE8\xA3\x85.exe", "\xE5\xAE\x89\xE8\xA3\x85.exe"},
+  };
+  for (const Case& tc : cases) {
+    auto file = installer_from_download(zip_archive({{tc.entry, "MZ"}}), "VANTELLO-0.4.0");
+    ASSERT_TRUE(file.ok()) << tc.entry << ": " << file.error();
+    EXPECT_EQ(file->file_name, tc.file_name) << tc.entry;
+  }
+}
+
 TEST(InstallerFile, StartsEachKindInPassiveMode) {
   const std::filesystem::path path = "/tmp/u/setup.exe";
   auto exe = passive_start(InstallerKind::exe, path);
   EXPECT_EQ(exe.program, path);
   EXPECT_EQ(exe.args, (std::vector<std::string>{"/P", "/R"}));
+  // The platform, not the cycle, finds Windows Installer: the cycle names the package itself.
   auto msi = passive_start(InstallerKind::msi, "/tmp/u/setup.msi");
-  EXPECT_EQ(msi.program, "msiexec.exe");
-  EXPECT_EQ(msi.args,
-            (std::vector<std::string>{"/i", "/tmp/u/setup.msi", "/passive", "/promptrestart"}));
+  EXPECT_EQ(msi.program, "/tmp/u/setup.msi");
+  EXPECT_EQ(msi.args, (std::vector<std::string>{"/passive", "/promptrestart"}));
 }
 
 }  // namespace

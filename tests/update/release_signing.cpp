@@ -19,8 +19,10 @@ std::string read_file(const std::filesystem::path& path) {
 std::string shell_word(std::string_view text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''";
-    else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }

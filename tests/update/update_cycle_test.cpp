@@ -28,14 +28,17 @@ std::string read_file(const std::filesystem::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string installer_for(std::string_view version) { return "MZ installer " + std::string(version); }
+std::string installer_for(std::string_view version) {
+  return "MZ installer " + std::string(version);
+}
 
 class UpdateCycle : public ::testing::Test {
  protected:
   UpdateCycle() {
     temp_root = std::filesystem::temp_directory_path() /
-                ("vantello-update-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+                ("vantello-update-test-" +
+                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this)));
     std::filesystem::create_directories(temp_root);
     options.temp_root = temp_root;
     options.end_process = [this](int code) {
@@ -62,7 +65,8 @@ class UpdateCycle : public ::testing::Test {
   }
 
   CycleResult run_cycle(std::string base) {
-    App app(shell, platform, std::make_shared<const AppContext>(build_app_context(base, release_key().public_key())),
+    App app(shell, platform,
+            std::make_shared<const AppContext>(build_app_context(base, release_key().public_key())),
             runtime, Services{});
     return check_and_install(app, options);
   }
@@ -89,7 +93,8 @@ class UpdateCycle : public ::testing::Test {
                std::string(name) + R"(","signature":")" + signature + R"("})";
   }
   void offer(std::string_view version, const std::string& bytes) {
-    offer(version, "setup.exe", bytes, release_key().sign(bytes, "version:" + std::string(version)));
+    offer(version, "setup.exe", bytes,
+          release_key().sign(bytes, "version:" + std::string(version)));
   }
 
   TestSite site;
@@ -123,17 +128,21 @@ TEST_F(UpdateCycle, DecidesFromTheManifest) {
   };
   const Case cases[] = {
       {"204", 204, "", "none", nullptr},
-      {"equal", 200, R"({"version":"0.3.0","url":"https://dl.test/a","signature":"s"})", "none", nullptr},
-      {"equal with v", 200, R"({"version":"v0.3.0","url":"https://dl.test/a","signature":"s"})", "none",
+      {"equal", 200, R"({"version":"0.3.0","url":"https://dl.test/a","signature":"s"})", "none",
        nullptr},
-      {"older", 200, R"({"version":"0.2.9","url":"https://dl.test/a","signature":"s"})", "none", nullptr},
+      {"equal with v", 200, R"({"version":"v0.3.0","url":"https://dl.test/a","signature":"s"})",
+       "none", nullptr},
+      {"older", 200, R"({"version":"0.2.9","url":"https://dl.test/a","signature":"s"})", "none",
+       nullptr},
       {"pre-release of the running version", 200,
        R"({"version":"0.3.0-beta","url":"https://dl.test/a","signature":"s"})", "none", nullptr},
       {"equal, only another platform", 200,
        with_platforms("0.3.0", R"({"windows-x86_64-msi":)" + entry("msi") + "}"), "none", nullptr},
       {"newer, only another platform", 200,
-       with_platforms("0.4.0", R"({"windows-x86_64-msi":)" + entry("msi") + "}"), "failure", nullptr},
-      {"neither platforms nor url", 200, R"({"version":"0.2.0","signature":"s"})", "failure", nullptr},
+       with_platforms("0.4.0", R"({"windows-x86_64-msi":)" + entry("msi") + "}"), "failure",
+       nullptr},
+      {"neither platforms nor url", 200, R"({"version":"0.2.0","signature":"s"})", "failure",
+       nullptr},
       {"bad pub_date", 200,
        R"({"version":"0.2.0","pub_date":"yesterday","url":"https://dl.test/a","signature":"s"})",
        "failure", nullptr},
@@ -141,14 +150,15 @@ TEST_F(UpdateCycle, DecidesFromTheManifest) {
       {"404", 404, "", "failure", nullptr},
       {"500", 500, "", "failure", nullptr},
       {"both platform keys", 200,
-       with_platforms("v0.4.0", R"({"windows-x86_64":)" + entry("plain") + R"(,"windows-x86_64-nsis":)" +
-                                    entry("nsis") + "}"),
+       with_platforms("v0.4.0", R"({"windows-x86_64":)" + entry("plain") +
+                                    R"(,"windows-x86_64-nsis":)" + entry("nsis") + "}"),
        "installed", "/dl/nsis"},
       {"plain platform key", 200,
        with_platforms("0.4.0", R"({"windows-x86_64":)" + entry("plain") + "}"), "installed",
        "/dl/plain"},
       {"top-level url", 200,
-       R"({"version":"v0.4.0","url":")" + site.base() + R"(/dl/top","signature":")" + signed_040 + R"("})",
+       R"({"version":"v0.4.0","url":")" + site.base() + R"(/dl/top","signature":")" + signed_040 +
+           R"("})",
        "installed", "/dl/top"},
   };
   files = {{"/dl/nsis", installer_for("0.4.0")},
@@ -165,7 +175,8 @@ TEST_F(UpdateCycle, DecidesFromTheManifest) {
     auto paths = requested_paths();
     std::vector<std::string> expected{kManifestPath};
     if (tc.download) expected.push_back(tc.download);
-    EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(seen), paths.end()), expected)
+    EXPECT_EQ(std::vector<std::string>(paths.begin() + static_cast<long>(seen), paths.end()),
+              expected)
         << tc.name;
     EXPECT_EQ(platform.installer_starts().size() - starts, tc.download ? 1u : 0u) << tc.name;
   }
@@ -180,13 +191,17 @@ TEST_F(UpdateCycle, ThreeVersionsAboveTheRunningOneAreUpdates) {
   }
 }
 
-TEST_F(UpdateCycle, StartsTheVerifiedInstallerThenCleansUpAndEnds) {
+TEST_F(UpdateCycle, CleansUpThenStartsTheVerifiedInstallerAndEnds) {
   offer("0.4.0", installer_for("0.4.0"));
+  std::vector<std::string> calls_at_start;
+  platform.on_installer_start = [&] { calls_at_start = shell.calls(); };
   auto result = run_cycle();
   ASSERT_TRUE(result.ok()) << result.error();
   EXPECT_TRUE(*result);  // only because the injected end returns
   EXPECT_EQ(ended, std::vector<int>{0});
   EXPECT_TRUE(cleaned_before_end);
+  EXPECT_EQ(calls_at_start, std::vector<std::string>{"clean up"});  // the installer finds it done
+  EXPECT_FALSE(has_call("restore after clean up"));
 
   auto starts = platform.installer_starts();
   ASSERT_EQ(starts.size(), 1u);
@@ -212,7 +227,8 @@ TEST_F(UpdateCycle, StartsTheVerifiedInstallerThenCleansUpAndEnds) {
 
 TEST_F(UpdateCycle, InstallsFromArchivesAndPackages) {
   const std::string msi = std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + " package";
-  const std::string zipped = zip_archive({{"notes.txt", "n"}, {"VANTELLO_0.4.0_x64-setup.exe", "MZ zipped"}});
+  const std::string zipped =
+      zip_archive({{"notes.txt", "n"}, {"VANTELLO_0.4.0_x64-setup.exe", "MZ zipped"}});
   offer("0.4.0", zipped);
   ASSERT_TRUE(run_cycle().ok());
   offer("0.4.0", msi);
@@ -222,9 +238,8 @@ TEST_F(UpdateCycle, InstallsFromArchivesAndPackages) {
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_EQ(starts[0].program.filename(), "VANTELLO_0.4.0_x64-setup.exe");
   EXPECT_EQ(read_file(starts[0].program), "MZ zipped");
-  EXPECT_EQ(starts[1].program, "msiexec.exe");
-  ASSERT_EQ(starts[1].args.size(), 4u);
-  EXPECT_EQ(read_file(starts[1].args[1]), msi);
+  EXPECT_EQ(starts[1].program.extension(), ".msi");
+  EXPECT_EQ(read_file(starts[1].program), msi);
   EXPECT_EQ(ended, (std::vector<int>{0, 0}));
 }
 
@@ -270,7 +285,8 @@ TEST_F(UpdateCycle, AnInstallerThatCannotStartLeavesTheProgramRunning) {
   ASSERT_FALSE(result.ok());
   EXPECT_EQ(result.error(), "the system refused");
   EXPECT_TRUE(ended.empty());
-  EXPECT_FALSE(has_call("clean up"));
+  // Cleaned up for the start, then whole again: tray icon back and guard held.
+  EXPECT_EQ(shell.calls(), (std::vector<std::string>{"clean up", "restore after clean up"}));
   EXPECT_TRUE(nothing_written());
 
   // The next cycle downloads and tries again.

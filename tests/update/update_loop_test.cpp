@@ -5,9 +5,12 @@
 #include <deque>
 #include <mutex>
 
+#include "app/run.hpp"
 #include "fake_platform.hpp"
 #include "fake_shell.hpp"
 #include "lib/built_in_context.hpp"
+#include "release_signing.hpp"
+#include "test_server.hpp"
 
 namespace vantello {
 namespace {
@@ -70,6 +73,37 @@ TEST(UpdateLoop, AnInstalledUpdateRestartsAndEndsTheCycles) {
     EXPECT_NE(loop.timeline[i], "sleep 21600000");
   }
   EXPECT_EQ(loop.timeline.back(), "restart");
+}
+
+TEST(UpdateLoop, TheProgramsUpdateThreadAsksTheEndpointAfter45SecondsThenEvery6Hours) {
+  testing_support::TestSite site;
+  site.answer([](const httplib::Request&, httplib::Response& response) { response.status = 204; });
+  fakes::FakeShell shell;
+  fakes::FakePlatform platform;
+  ThreadPoolRuntime runtime{1, 1};
+  std::vector<milliseconds> sleeps;
+  std::vector<std::size_t> asked_before_sleep;
+  Services services = program_services();
+  services.sleep = [&](milliseconds duration) {
+    sleeps.push_back(duration);
+    asked_before_sleep.push_back(site.requests().size());
+    if (sleeps.size() == 3) throw StopLoop{};
+  };
+  App app(shell, platform,
+          std::make_shared<const AppContext>(
+              build_app_context(site.base(), testing_support::release_key().public_key())),
+          runtime, std::move(services));
+  EXPECT_THROW(app.services.update_loop(app), StopLoop);
+
+  EXPECT_EQ(sleeps, (std::vector<milliseconds>{seconds(45), seconds(21'600), seconds(21'600)}));
+  EXPECT_EQ(asked_before_sleep, (std::vector<std::size_t>{0, 1, 2}));
+  for (const auto& request : site.requests()) {
+    EXPECT_EQ(request.path, "/download/update.json");
+    auto accept = request.headers.find("Accept");
+    ASSERT_NE(accept, request.headers.end());
+    EXPECT_EQ(accept->second, "application/json");
+  }
+  EXPECT_TRUE(shell.calls().empty());  // no update: no clean-up, no restart
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ class FakeWin32 final : public Calls {
   bool shell_open_succeeds = true;
   std::vector<std::u16string> opened;
   bool create_process_succeeds = true;
+  std::vector<std::u16string> applications;
   std::vector<std::u16string> command_lines;
 
   std::string last_error_text() override { return fake_error_text; }
@@ -232,7 +233,8 @@ class FakeWin32 final : public Calls {
     opened.emplace_back(target);
     return shell_open_succeeds;
   }
-  bool create_process(std::u16string command_line) override {
+  bool create_process(std::u16string application, std::u16string command_line) override {
+    applications.push_back(std::move(application));
     command_lines.push_back(std::move(command_line));
     return create_process_succeeds;
   }

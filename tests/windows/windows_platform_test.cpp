@@ -56,12 +56,23 @@ TEST(WindowsPlatform, OpensAddressesAndStartsInstallers) {
   ASSERT_TRUE(platform->open_url("https://vantello.app/p?q=\xC3\xA9").ok());
   EXPECT_EQ(calls->opened, std::vector<std::u16string>{u"https://vantello.app/p?q=\x00E9"});
 
+  // Every program by its full path: a package through the system folder's Windows Installer.
+  calls->folders[win32::KnownFolder::system] = u"C:\\Windows\\system32";
   ASSERT_TRUE(
       platform->start_installer(std::u16string(u"C:\\Temp dir\\setup.exe"), {"/P", "/R"}).ok());
   ASSERT_TRUE(platform->start_installer(std::u16string(u"C:\\Temp\\setup.MSI"), {"/passive"}).ok());
+  EXPECT_EQ(calls->applications,
+            (std::vector<std::u16string>{u"C:\\Temp dir\\setup.exe",
+                                         u"C:\\Windows\\system32\\msiexec.exe"}));
   EXPECT_EQ(calls->command_lines,
-            (std::vector<std::u16string>{u"\"C:\\Temp dir\\setup.exe\" /P /R",
-                                         u"msiexec.exe /i C:\\Temp\\setup.MSI /passive"}));
+            (std::vector<std::u16string>{
+                u"\"C:\\Temp dir\\setup.exe\" /P /R",
+                u"C:\\Windows\\system32\\msiexec.exe /i C:\\Temp\\setup.MSI /passive"}));
+
+  // Without the system folder no msiexec.exe is looked for anywhere else.
+  calls->folders.erase(win32::KnownFolder::system);
+  EXPECT_FALSE(platform->start_installer(std::u16string(u"C:\\Temp\\setup.msi"), {}).ok());
+  EXPECT_EQ(calls->command_lines.size(), 2u);
 
   calls->shell_open_succeeds = false;
   calls->create_process_succeeds = false;

@@ -10,10 +10,13 @@
 
 namespace vantello {
 
-AutostartEntry::AutostartEntry(std::filesystem::path folder, std::string identifier, std::string name)
+AutostartEntry::AutostartEntry(std::filesystem::path folder, std::string identifier,
+                               std::string name)
     : folder_(std::move(folder)), identifier_(std::move(identifier)), name_(std::move(name)) {}
 
-std::filesystem::path AutostartEntry::file() const { return folder_ / (identifier_ + ".desktop"); }
+std::filesystem::path AutostartEntry::file() const {
+  return folder_ / (identifier_ + ".desktop");
+}
 
 Result<bool> AutostartEntry::is_enabled() const {
   std::error_code error;

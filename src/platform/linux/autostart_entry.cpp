@@ -34,7 +34,8 @@ std::string quote_exec_argument(std::string_view argument) {
   return escaped;
 }
 
-Result<std::string> autostart_entry_text(std::string_view name, const std::filesystem::path& executable) {
+Result<std::string> autostart_entry_text(std::string_view name,
+                                         const std::filesystem::path& executable) {
   const std::string path = executable.string();
   if (path.find_first_of(std::string_view("\n\r\0", 3)) != std::string::npos) {
     return fail("the executable path cannot be written into a desktop entry");

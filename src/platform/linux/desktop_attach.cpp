@@ -16,7 +16,8 @@ Status attach_x11_window_behind_icons(NativeWindow window, const MonitorRect& re
   if (gdk_window == nullptr) return fail("the window has no X11 handle");
   gpointer widget = nullptr;
   gdk_window_get_user_data(gdk_window, &widget);
-  if (widget == nullptr || !GTK_IS_WINDOW(widget)) return fail("the X11 window is not a top-level window");
+  if (widget == nullptr || !GTK_IS_WINDOW(widget))
+    return fail("the X11 window is not a top-level window");
   GtkWindow* top = GTK_WINDOW(widget);
 
   // The desktop type is what window managers and compositors keep under everything else, on every
@@ -32,7 +33,8 @@ Status attach_x11_window_behind_icons(NativeWindow window, const MonitorRect& re
   const int scale = std::max(1, gdk_window_get_scale_factor(gdk_window));
   const int width = std::max(1, static_cast<int>(std::lround(rect.width / double(scale))));
   const int height = std::max(1, static_cast<int>(std::lround(rect.height / double(scale))));
-  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(top))) gtk_widget_set_size_request(child, width, height);
+  if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(top)))
+    gtk_widget_set_size_request(child, width, height);
   gtk_window_move(top, static_cast<int>(std::floor(rect.left / double(scale))),
                   static_cast<int>(std::floor(rect.top / double(scale))));
   gtk_window_resize(top, width, height);

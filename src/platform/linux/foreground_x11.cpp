@@ -78,7 +78,8 @@ bool fullscreen_foreground(Display* display) {
       contains(types, XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False))) {
     return false;
   }
-  const auto states = read_atoms(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM);
+  const auto states =
+      read_atoms(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM);
   if (contains(states, XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False))) return true;
 
   XWindowAttributes attributes{};

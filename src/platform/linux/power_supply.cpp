@@ -38,8 +38,10 @@ bool on_battery_from_sysfs(const std::filesystem::path& power_supply_root) {
     if (*type == "Mains") {
       mains_seen = true;
       const auto online = read_attribute(supply / "online");
-      if (!online || (*online != "0" && *online != "1")) mains_unknown = true;
-      else if (*online == "1") mains_online = true;
+      if (!online || (*online != "0" && *online != "1"))
+        mains_unknown = true;
+      else if (*online == "1")
+        mains_online = true;
     } else if (*type == "Battery") {
       // Batteries of mice and keyboards report scope "Device"; they say nothing about this machine.
       if (read_attribute(supply / "scope") == std::optional<std::string>("Device")) continue;

@@ -170,8 +170,9 @@ class Win32Api final : public Calls {
   }
 
   std::optional<std::u16string> known_folder(KnownFolder folder) override {
-    const KNOWNFOLDERID& id =
-        folder == KnownFolder::roaming_app_data ? FOLDERID_RoamingAppData : FOLDERID_LocalAppData;
+    const KNOWNFOLDERID& id = folder == KnownFolder::roaming_app_data ? FOLDERID_RoamingAppData
+                              : folder == KnownFolder::local_app_data ? FOLDERID_LocalAppData
+                                                                      : FOLDERID_System;
     wchar_t* path = nullptr;
     const HRESULT result = SHGetKnownFolderPath(id, 0, nullptr, &path);
     std::optional<std::u16string> answer;
@@ -217,12 +218,13 @@ class Win32Api final : public Calls {
     // Values up to 32 are error codes; the documented way to read them is as an integer.
     return reinterpret_cast<INT_PTR>(result) > 32;
   }
-  bool create_process(std::u16string command_line) override {
+  bool create_process(std::u16string application, std::u16string command_line) override {
+    const std::wstring program = wide(application);
     std::wstring line = wide(command_line);
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE,
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
                         CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr,
                         &startup, &process)) {
       return false;

@@ -45,7 +45,8 @@ struct IconBitmaps {
   Handle mask = 0;
 };
 
-enum class KnownFolder { roaming_app_data, local_app_data };
+// `system`: the system folder (System32), where Windows keeps its own programs.
+enum class KnownFolder { roaming_app_data, local_app_data, system };
 
 // Win32 error codes the algorithms tell apart.
 inline constexpr long error_success = 0;
@@ -106,8 +107,9 @@ class Calls {
 
   // ShellExecuteW with the "open" verb.
   virtual bool shell_open(std::u16string_view target) = 0;
-  // CreateProcessW with no application name, detached from this process; handles closed at once.
-  virtual bool create_process(std::u16string command_line) = 0;
+  // CreateProcessW with the program's full path as the application name, so no search order is
+  // consulted; detached from this process; handles closed at once.
+  virtual bool create_process(std::u16string application, std::u16string command_line) = 0;
 };
 
 }  // namespace vantello::win32

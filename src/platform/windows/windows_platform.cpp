@@ -67,15 +67,23 @@ class WindowsPlatform final : public Platform {
 
   Status start_installer(const std::filesystem::path& installer,
                          const std::vector<std::string>& args) override {
-    // A package is not a program: Windows Installer runs it.
+    std::u16string program = installer.u16string();
     std::vector<std::u16string> line;
     if (is_msi_package(installer)) {
-      line.push_back(u"msiexec.exe");
+      // A package is not a program: Windows Installer runs it, by its full path in the system
+      // folder, so no msiexec.exe elsewhere (the download folder, the working folder, PATH) can
+      // run in its place.
+      auto system = calls_->known_folder(win32::KnownFolder::system);
+      if (!system || system->empty())
+        return fail("the system folder is unknown: msiexec.exe not started");
+      if (system->back() != u'\\') *system += u'\\';
+      program = *system + u"msiexec.exe";
+      line.push_back(program);
       line.push_back(u"/i");
     }
     line.push_back(installer.u16string());
     for (const auto& arg : args) line.push_back(utf16_from_utf8(arg));
-    if (!calls_->create_process(win32::command_line(line))) {
+    if (!calls_->create_process(program, win32::command_line(line))) {
       return fail(utf8_lossy(installer.u16string()) + ": " + calls_->last_error_text());
     }
     return Done{};

@@ -91,7 +91,7 @@ Result<std::vector<MenuItemHandle>> GtkShell::create_tray(TrayDescription descri
 
 void GtkShell::watch_second_starts() {
   if (guard_.listening_socket() < 0) return;  // running unguarded
-  g_unix_fd_add(
+  second_starts_source_ = g_unix_fd_add(
       guard_.listening_socket(), G_IO_IN,
       [](gint, GIOCondition, gpointer data) -> gboolean {
         auto* shell = static_cast<GtkShell*>(data);
@@ -102,7 +102,9 @@ void GtkShell::watch_second_starts() {
               // copy then ends when its wait for an answer runs out.
               (void)queue->post([shell, hand_over] { shell->take_second_start(*hand_over); });
             });
-        return shell->guard_.listening_socket() >= 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        if (shell->guard_.listening_socket() >= 0) return G_SOURCE_CONTINUE;
+        shell->second_starts_source_ = 0;
+        return G_SOURCE_REMOVE;
       },
       this);
 }

@@ -67,6 +67,7 @@ class GtkShell final : public Shell {
   void exit(int code) override;
   void restart() override;
   void clean_up_before_exit() override;
+  void restore_after_clean_up() override;
   [[noreturn]] void run(RunEventCallback on_run_event) override;
 
   // Called from GTK signal handlers.
@@ -84,6 +85,7 @@ class GtkShell final : public Shell {
 
   void raise_exit_request(std::optional<int> code);
   void clean_up();
+  void release_guard();
   void end_loop(int code);
   [[noreturn]] void finish(int code);
 
@@ -93,6 +95,7 @@ class GtkShell final : public Shell {
   std::shared_ptr<MainQueue> queue_;
   std::shared_ptr<FetchedAnswers> fetched_;
   SingleInstance guard_;
+  guint second_starts_source_ = 0;
   // The second copy's token while its start is being taken, so the window it brings up may come
   // to the front.
   std::string activation_token_;

@@ -4,7 +4,8 @@
 
 namespace vantello {
 
-MainQueue::MainQueue() : shared_(std::make_shared<Shared>()), main_thread_(std::this_thread::get_id()) {}
+MainQueue::MainQueue()
+    : shared_(std::make_shared<Shared>()), main_thread_(std::this_thread::get_id()) {}
 
 Status MainQueue::post(Job job) {
   std::lock_guard guard(shared_->lock);
@@ -22,7 +23,8 @@ Status MainQueue::post(Job job) {
         if (open) queued->job();
         return G_SOURCE_REMOVE;
       },
-      new Queued{std::move(job), shared_}, [](gpointer data) { delete static_cast<Queued*>(data); });
+      new Queued{std::move(job), shared_},
+      [](gpointer data) { delete static_cast<Queued*>(data); });
   return Done{};
 }
 

@@ -27,7 +27,7 @@ void GtkShell::restart() {
     return;
   }
   // The next copy must find the name free, or it would hand itself over to this one.
-  guard_.release();
+  release_guard();
   SecondStart start = this_start();
   std::vector<std::string> owned{"/proc/self/exe"};
   owned.insert(owned.end(), start.args.begin(), start.args.end());
@@ -44,6 +44,15 @@ void GtkShell::restart() {
 void GtkShell::clean_up_before_exit() {
   // Fails only once the loop has ended; `finish` then cleans up itself before the process ends.
   (void)run_on_main([this] { clean_up(); });
+}
+
+void GtkShell::restore_after_clean_up() {
+  // Dropped: a loop that takes no jobs any more is ending, so there is nothing to restore.
+  (void)run_on_main([this] {
+    // A tray that cannot come back leaves the program as one whose tray could not be built.
+    if (tray_) (void)tray_->show_again();
+    if (guard_.hold_again()) watch_second_starts();
+  });
 }
 
 void GtkShell::run(RunEventCallback on_run_event) {
@@ -66,7 +75,14 @@ void GtkShell::raise_exit_request(std::optional<int> code) {
 }
 
 void GtkShell::clean_up() {
-  tray_.reset();  // takes the item off the session bus and removes its icon file
+  if (tray_) tray_->withdraw();  // takes the item off the session bus and removes its icon file
+  release_guard();
+}
+
+void GtkShell::release_guard() {
+  // The socket goes with its watch; a later hold of the name gets a watch of its own.
+  if (second_starts_source_ != 0) g_source_remove(second_starts_source_);
+  second_starts_source_ = 0;
   guard_.release();
 }
 

@@ -342,6 +342,44 @@ void SingleInstance::release() {
   fd_ = -1;
 }
 
+Status SingleInstance::hold_again() {
+  if (fd_ >= 0 || socket_file_.empty()) return Done{};
+  auto lock_file = socket_file_;
+  lock_file.replace_extension(".lock");
+  DecisionLock lock(lock_file);
+  if (!lock.held()) return fail(failure("lock", lock.error()));
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return fail(failure("socket", errno));
+    socklen_t length = 0;
+    const sockaddr_un address = address_of(socket_file_, length);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+      if (::listen(fd, 16) != 0) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(socket_file_.c_str());
+        return fail(failure("listen", error));
+      }
+      fd_ = fd;
+      socket_inode_ = inode_of(socket_file_).value_or(0);
+      return Done{};
+    }
+    const int bind_error = errno;
+    ::close(fd);
+    if (bind_error != EADDRINUSE) return fail(failure("bind", bind_error));
+    const Connected peer = connect_to(socket_file_);
+    const bool ours = peer.fd >= 0 && peer_is(peer.fd, owner_);
+    if (peer.fd >= 0) ::close(peer.fd);
+    // A copy started meanwhile is now the first one; this copy must not take the name from it.
+    if (ours) return fail("single-instance: another copy holds the name now");
+    if (peer.fd < 0 && peer.error != ECONNREFUSED && peer.error != ENOENT)
+      return fail(failure("connect", peer.error));
+    if (::unlink(socket_file_.c_str()) != 0 && errno != ENOENT)
+      return fail(failure("unlink", errno));
+  }
+  return fail("single-instance: the name could not be taken again");
+}
+
 void SingleInstance::accept_one(HandOverSink sink) const {
   if (fd_ < 0) return;
   const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);

@@ -99,6 +99,9 @@ class SingleInstance {
   void accept_one(HandOverSink sink) const;
   // Frees the name at once (before a restart starts the next copy).
   void release();
+  // Takes the released name back when this copy runs on after all (an installer that did not
+  // start). Fails, leaving the name alone, when another copy of this user holds it by now.
+  Status hold_again();
 
  private:
   SingleInstance(int fd, uid_t owner, std::filesystem::path socket_file);

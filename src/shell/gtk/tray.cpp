@@ -13,11 +13,15 @@ namespace {
 class GtkMenuEntry final : public MenuItem {
  public:
   GtkMenuEntry(GtkWidget* widget, std::shared_ptr<MainQueue> queue, gulong activate_handler)
-      : widget_(GTK_WIDGET(g_object_ref(widget))), queue_(std::move(queue)), handler_(activate_handler) {}
+      : widget_(GTK_WIDGET(g_object_ref(widget))),
+        queue_(std::move(queue)),
+        handler_(activate_handler) {}
   ~GtkMenuEntry() override {
     // The last handle may go on any thread; the widget must be released on the main one.
-    if (queue_->on_main_thread()) g_object_unref(widget_);
-    else if (GtkWidget* w = widget_; !queue_->post([w] { g_object_unref(w); })) { /* process ends */ }
+    if (queue_->on_main_thread())
+      g_object_unref(widget_);
+    else if (GtkWidget* w = widget_; !queue_->post([w] { g_object_unref(w); })) { /* process ends */
+    }
   }
 
   Status set_text(std::string_view text) override {
@@ -52,9 +56,9 @@ Status write_icon(const RgbaImage& icon, const std::filesystem::path& file) {
       icon.pixels.size() != std::size_t{icon.width} * icon.height * 4) {
     return fail("the tray image has no pixels");
   }
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                               int(icon.width), int(icon.height), int(icon.width * 4),
-                                               nullptr, nullptr);
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_data(icon.pixels.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(icon.width),
+                               int(icon.height), int(icon.width * 4), nullptr, nullptr);
   GError* error = nullptr;
   const bool saved = gdk_pixbuf_save(pixbuf, file.c_str(), "png", &error, nullptr);
   g_object_unref(pixbuf);
@@ -78,7 +82,8 @@ Result<std::unique_ptr<Tray>> Tray::create(TrayDescription description,
                                            std::shared_ptr<MainQueue> queue) {
   std::unique_ptr<Tray> tray(new Tray);
   tray->native_ = std::make_unique<Native>();
-  auto on_menu = std::make_shared<std::function<void(const std::string&)>>(std::move(description.on_menu));
+  auto on_menu =
+      std::make_shared<std::function<void(const std::string&)>>(std::move(description.on_menu));
 
   GtkWidget* menu = gtk_menu_new();
   tray->native_->menu = GTK_WIDGET(g_object_ref_sink(menu));
@@ -96,55 +101,74 @@ Result<std::unique_ptr<Tray>> Tray::create(TrayDescription description,
       item = gtk_menu_item_new_with_label(entry.text.c_str());
     }
     const gulong handler = g_signal_connect_data(
-        item, "activate",
-        G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
+        item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer data) {
           auto* activation = static_cast<MenuActivation*>(data);
           if (*activation->on_menu) (*activation->on_menu)(activation->id);
         }),
         new MenuActivation{entry.id, on_menu},
-        [](gpointer data, GClosure*) { delete static_cast<MenuActivation*>(data); }, GConnectFlags(0));
+        [](gpointer data, GClosure*) { delete static_cast<MenuActivation*>(data); },
+        GConnectFlags(0));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
     tray->items_.push_back(std::make_shared<GtkMenuEntry>(item, queue, handler));
   }
   gtk_widget_show_all(menu);
 
-  std::string icon_name = "image-missing";
-  if (description.icon) {
-    std::error_code error;
-    std::filesystem::create_directories(icon_folder, error);
-    if (!error && write_icon(*description.icon, icon_folder / "tray.png")) {
-      tray->icon_folder_ = icon_folder;
-      icon_name = "tray";
-    }
-  }
-  AppIndicator* indicator = app_indicator_new(description.id.c_str(), icon_name.c_str(),
-                                              APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-  if (indicator == nullptr) return fail("the tray icon cannot be created");
-  tray->native_->indicator = indicator;
-  if (!tray->icon_folder_.empty()) {
-    app_indicator_set_icon_theme_path(indicator, tray->icon_folder_.c_str());
-    app_indicator_set_icon_full(indicator, icon_name.c_str(), description.tooltip.c_str());
-  }
-  // StatusNotifier items have no tooltip of their own; hosts show the title in its place.
-  app_indicator_set_title(indicator, description.tooltip.c_str());
-  // The item is exported as a menu, which hosts open on either button.
-  app_indicator_set_menu(indicator, GTK_MENU(menu));
-  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  tray->id_ = std::move(description.id);
+  tray->tooltip_ = std::move(description.tooltip);
+  tray->icon_ = std::move(description.icon);
+  tray->wanted_icon_folder_ = icon_folder;
+  auto shown = tray->show();
+  if (!shown) return fail(shown.error());
   return tray;
 }
 
-Tray::~Tray() {
-  if (native_) {
-    if (native_->indicator) {
-      app_indicator_set_status(native_->indicator, APP_INDICATOR_STATUS_PASSIVE);
-      g_object_unref(native_->indicator);
+Status Tray::show() {
+  if (native_->indicator) return Done{};
+  std::string icon_name = "image-missing";
+  if (icon_) {
+    std::error_code error;
+    std::filesystem::create_directories(wanted_icon_folder_, error);
+    if (!error && write_icon(*icon_, wanted_icon_folder_ / "tray.png")) {
+      icon_folder_ = wanted_icon_folder_;
+      icon_name = "tray";
     }
-    if (native_->menu) g_object_unref(native_->menu);
+  }
+  AppIndicator* indicator =
+      app_indicator_new(id_.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  if (indicator == nullptr) return fail("the tray icon cannot be created");
+  native_->indicator = indicator;
+  if (!icon_folder_.empty()) {
+    app_indicator_set_icon_theme_path(indicator, icon_folder_.c_str());
+    app_indicator_set_icon_full(indicator, icon_name.c_str(), tooltip_.c_str());
+  }
+  // StatusNotifier items have no tooltip of their own; hosts show the title in its place.
+  app_indicator_set_title(indicator, tooltip_.c_str());
+  // The item is exported as a menu, which hosts open on either button.
+  app_indicator_set_menu(indicator, GTK_MENU(native_->menu));
+  app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+  return Done{};
+}
+
+Status Tray::show_again() {
+  return show();
+}
+
+void Tray::withdraw() {
+  if (native_ && native_->indicator) {
+    app_indicator_set_status(native_->indicator, APP_INDICATOR_STATUS_PASSIVE);
+    g_object_unref(native_->indicator);
+    native_->indicator = nullptr;
   }
   if (!icon_folder_.empty()) {
     std::error_code error;
     std::filesystem::remove_all(icon_folder_, error);
+    icon_folder_.clear();
   }
+}
+
+Tray::~Tray() {
+  withdraw();
+  if (native_ && native_->menu) g_object_unref(native_->menu);
 }
 
 }  // namespace vantello

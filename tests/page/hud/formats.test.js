@@ -4,6 +4,8 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
+h.checkPageErrors();
+
 let browser;
 let page;
 before(async () => {

@@ -3,6 +3,8 @@
 'use strict';
 const path = require('node:path');
 const { chromium } = require('playwright-core');
+const { watchErrors } = require('../support/browser');
+const { failOnPageErrors } = require('../support/harness');
 
 const ROOT = path.resolve(__dirname, '../../..');
 const HUD_SCRIPT = path.join(ROOT, 'dist/hud.js');
@@ -76,10 +78,15 @@ function installRecorder() {
   };
 }
 
+// Every overlay page a test file opened; each case fails if one of them raised an error.
+const opened = [];
+const checkPageErrors = () => failOnPageErrors(() => opened);
+
 // Opens a page of the given size with the overlay created; `reducedMotion` fixes the bracket breathing.
 async function openOverlay(browser, { width, height, dpr = 1, reducedMotion = 'reduce', options } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: dpr, reducedMotion });
-  const page = await context.newPage();
+  const page = watchErrors(await context.newPage());
+  opened.push(page);
   await page.setContent(BLANK_PAGE);
   await page.evaluate(installRecorder);
   await page.addScriptTag({ path: HUD_SCRIPT });
@@ -120,4 +127,4 @@ const texts = (ops) => ops.filter((o) => o.op === 'text');
 const strings = (ops) => texts(ops).map((o) => o.s);
 const strokesIn = (ops, colour) => ops.filter((o) => o.op === 'stroke' && o.colour === colour);
 
-module.exports = { ROOT, launch, openOverlay, draw, drawSettled, sampleInput, texts, strings, strokesIn };
+module.exports = { ROOT, launch, checkPageErrors, openOverlay, draw, drawSettled, sampleInput, texts, strings, strokesIn };

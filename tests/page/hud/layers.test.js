@@ -4,6 +4,8 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
+h.checkPageErrors();
+
 const DIM = 'rgba(135, 148, 168, 0.45)';
 const NUMBER = 'rgba(231, 236, 243, 0.95)';
 const TRACK = 'rgba(150, 170, 200, 0.18)';

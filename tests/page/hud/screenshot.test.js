@@ -7,6 +7,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const h = require('./harness');
 
+h.checkPageErrors();
+
 const OUT = path.join(h.ROOT, 'build/screenshots');
 
 let browser;
@@ -38,14 +40,45 @@ function scene(width, height) {
   return input;
 }
 
+// What the overlay painted, read from its own canvas: painted pixels in all, those inside each
+// box, and those in the tracked side's colour near the pro.
+function paintedPixels(page, boxes, focus) {
+  return page.evaluate(([avoid, p]) => {
+    const c = document.getElementById('hud2d');
+    const { width, height } = c;
+    const px = c.getContext('2d').getImageData(0, 0, width, height).data;
+    const out = { total: 0, inBoxes: avoid.map(() => 0), bracket: 0, canvas: [width, height] };
+    for (let y = 0; y < height; y++) {
+      for (let x = 0; x < width; x++) {
+        const i = 4 * (y * width + x);
+        if (px[i + 3] === 0) continue;
+        out.total++;
+        avoid.forEach((b, k) => {
+          if (x >= b.left && x < b.right && y >= b.top && y < b.bottom) out.inBoxes[k]++;
+        });
+        // the CT side's #6f9df5, within the brackets' 15 px reach and the antialiasing around them
+        const blue = px[i + 2] > 200 && px[i + 2] - px[i] > 80 && px[i + 3] > 128;
+        if (blue && Math.abs(x - p[0]) <= 17 && Math.abs(y - p[1]) <= 17) out.bracket++;
+      }
+    }
+    return out;
+  }, [boxes, focus]);
+}
+
 test('screenshots of the overlay alone', async (t) => {
   for (const [width, height] of [[1920, 1080], [640, 360]]) {
     await t.test(`${width}×${height}`, async () => {
       const page = await h.openOverlay(browser, { width, height });
-      await h.drawSettled(page, scene(width, height));
-      const file = path.join(OUT, `hud-${width}x${height}.png`);
-      await page.screenshot({ path: file });
-      assert.ok(fs.statSync(file).size > 0);
+      const input = scene(width, height);
+      await h.drawSettled(page, input);
+      await page.screenshot({ path: path.join(OUT, `hud-${width}x${height}.png`) });
+      // The avoided boxes, less a pixel of antialiasing at their edges.
+      const inner = input.avoid.map((b) => ({ left: b.left + 1, right: b.right - 1, top: b.top + 1, bottom: b.bottom - 1 }));
+      const got = await paintedPixels(page, inner, input.focus.p);
+      assert.deepEqual(got.canvas, [width, height]);
+      assert.ok(got.total > (width * height) / 400, `the overlay painted ${got.total} px`);
+      assert.deepEqual(got.inBoxes, [0, 0], 'nothing painted over the clock or the plate');
+      assert.ok(got.bracket > 20, `brackets in the side's colour around the pro: ${got.bracket} px`);
       await page.context().close();
     });
   }

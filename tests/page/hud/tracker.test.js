@@ -4,6 +4,8 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const h = require('./harness');
 
+h.checkPageErrors();
+
 const LINE = 'rgba(150, 170, 200, 0.38)';
 const SIDE = { T: '#e9a23b', CT: '#6f9df5' };
 const DIAGONAL = { '1,-1': 'up-right', '1,1': 'down-right', '-1,-1': 'up-left', '-1,1': 'down-left' };
@@ -156,6 +158,7 @@ test('without reduced motion the settled brackets breathe by 2 px', async () => 
     const got = readTracker(await h.draw(page, input, now), input.focus);
     assert.ok(Math.abs(got.r - r) < 1e-9, `r ${got.r}`);
   }
+  await page.context().close();
 });
 
 const LAYOUTS = [

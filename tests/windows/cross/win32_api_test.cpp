@@ -220,6 +220,13 @@ TEST(Win32System, StartsAProgramAndReportsAMissingOne) {
   auto missing = platform->start_installer(std::filesystem::path(system) / "no such setup.exe", {});
   ASSERT_FALSE(missing.ok());
   EXPECT_NE(missing.error().find("no such setup.exe: "), std::string::npos) << missing.error();
+
+  // Packages go to Windows Installer in this folder, by full path.
+  auto calls = win32::make_win32_calls();
+  const auto folder = calls->known_folder(win32::KnownFolder::system);
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(_wcsicmp(std::wstring(folder->begin(), folder->end()).c_str(), system), 0);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(*folder) / "msiexec.exe"));
 }
 
 TEST(Win32Resources, TheApplicationIconLoadsWithItsTransparency) {
