@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # Figures of the real program with the sample site, measured in one run on two 1920x1080 monitors
-# (Xorg dummy driver, software rendering): host RSS, total RSS and PSS with WebKit's processes, time
-# from start to the first drawn frame of each wallpaper page, CPU over 30 s with both wallpapers
-# at the default 30 fps and again while paused from the tray over D-Bus.
+# (Xorg dummy driver, software rendering):
+# - host RSS, total RSS and PSS with WebKit's processes, PSS per process split into anonymous,
+#   file-backed and shared memory; time from start to the first drawn frame of each wallpaper page;
+#   CPU over 30 s with both wallpapers at the default 30 fps and again while paused from the tray
+#   over D-Bus, in all and per process;
+# - CPU of the same page in bare web views of the same toolkit (bench/shell/bare_wall_view.c);
+# - the longest main-loop stalls while both wallpapers load the sample site's 50 MB file, from a
+#   cold and then a warm data cache (a timer preloaded into the program, bench/shell/stall_probe.cpp).
 # Usage: measure_program.sh [program]   (default: the end-to-end build, made when missing)
 set -u
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 PORT="${MEASURE_SITE_PORT:-47631}"
 BUILD="$ROOT/build/measure-program"
 PROGRAM="${1:-$BUILD/src/brennamor}"
+STALL_PROBE="$BUILD/stall_probe.so"
+BARE_VIEW="$BUILD/bare_wall_view"
 if [ -z "${IN_SESSION:-}" ]; then
   if [ $# -eq 0 ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTELLO_SITE="http://127.0.0.1:$PORT" \
       -DVANTELLO_TEST_RENDERING=ON -DVANTELLO_BUILD_TESTS=OFF -DVANTELLO_BUILD_BENCH=OFF >/dev/null &&
       cmake --build "$BUILD" --target brennamor >/dev/null || { echo "the program did not build"; exit 1; }
   fi
+  mkdir -p "$BUILD"
+  # shellcheck disable=SC2046
+  c++ -std=c++20 -O2 -shared -fPIC -o "$STALL_PROBE" "$ROOT/bench/shell/stall_probe.cpp" \
+    $(pkg-config --cflags --libs glib-2.0) || { echo "the stall probe did not build"; exit 1; }
+  # shellcheck disable=SC2046
+  cc -O2 -o "$BARE_VIEW" "$ROOT/bench/shell/bare_wall_view.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1) ||
+    { echo "the bare view did not build"; exit 1; }
   IN_SESSION=1 exec dbus-run-session -- bash "$0" "$@" 2> >(grep -v 'dbus-daemon\|SpiRegistry' >&2)
 fi
 PROGRAM="$(realpath "$PROGRAM")"
@@ -34,7 +48,8 @@ mkdir -p "$XDG_CONFIG_HOME/app.vantello.desktop"
 printf '%s' "$CHOICE" >"$XDG_CONFIG_HOME/app.vantello.desktop/config.json"
 
 tree() { local p=$1 c; echo "$p"; for c in $(pgrep -P "$p"); do tree "$c"; done; }
-ticks() { local t=0 p; for p in $(tree "$1"); do t=$((t + $(awk '{print $14 + $15}' /proc/$p/stat 2>/dev/null || echo 0))); done; echo $t; }
+ticks_of() { awk '{print $14 + $15}' /proc/$1/stat 2>/dev/null || echo 0; }
+ticks() { local t=0 p; for p in $(tree "$1"); do t=$((t + $(ticks_of "$p"))); done; echo $t; }
 sum_kib() {  # sum_kib <field of /proc/pid/status or smaps_rollup> <file> pids...
   local field=$1 file=$2 s=0 p; shift 2
   for p in "$@"; do s=$((s + $(awk -v f="$field:" '$1 == f {print $2}' /proc/$p/$file 2>/dev/null || echo 0))); done
@@ -46,31 +61,70 @@ drawn() {  # drawn <x offset of the monitor>
   [ "$(import -window root -crop "480x270+$(( $1 + 720 ))+405" +repage miff:- 2>/dev/null |
         convert miff:- -separate -delete 1 -compose minus -composite -format '%[fx:maxima > 0.25 ? 1 : 0]' info: 2>/dev/null)" == 1 ]
 }
-
-START_MS=$(date +%s%3N)
-"$PROGRAM" >"$WORK/program.out" 2>"$WORK/program.err" &
-PID=$!
-declare -A FIRST
-# The program is one per user: with another copy running, this one would hand over and end.
-sleep 1
-kill -0 "$PID" 2>/dev/null || { echo "the program ended at once (another copy running for this user?)"; exit 1; }
-for _ in $(seq 1 600); do
-  for x in 0 1920; do
-    [ -z "${FIRST[$x]:-}" ] && drawn "$x" && FIRST[$x]=$(( $(date +%s%3N) - START_MS ))
+wait_for_frames() {  # sets FIRST[0] and FIRST[1920] to ms since START_MS
+  local x
+  for _ in $(seq 1 600); do
+    for x in 0 1920; do
+      [ -z "${FIRST[$x]:-}" ] && drawn "$x" && FIRST[$x]=$(( $(date +%s%3N) - START_MS ))
+    done
+    [ -n "${FIRST[0]:-}" ] && [ -n "${FIRST[1920]:-}" ] && break
+    sleep 0.05
   done
-  [ -n "${FIRST[0]:-}" ] && [ -n "${FIRST[1920]:-}" ] && break
-  sleep 0.05
-done
+}
+start_program() {  # start_program [environment assignments...]
+  START_MS=$(date +%s%3N)
+  env "$@" "$PROGRAM" >"$WORK/program.out" 2>"$WORK/program.err" &
+  PID=$!
+  # The program is one per user: with another copy running, this one would hand over and end.
+  sleep 1
+  kill -0 "$PID" 2>/dev/null || { echo "the program ended at once (another copy running for this user?)"; exit 1; }
+}
+stop_program() { kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; PID=; }
+
+start_program
+declare -A FIRST
+wait_for_frames
 echo "start to first drawn frame (cold data cache; one probe takes about 0.2 s): wall-0 ${FIRST[0]:-none} ms, wall-1 ${FIRST[1920]:-none} ms"
 
 sleep 5
 PROCS=$(tree "$PID")
 echo "host RSS: $(sum_kib VmRSS status "$PID") KiB"
 echo "total RSS with WebKit's processes: $(sum_kib VmRSS status $PROCS) KiB; total PSS: $(sum_kib Pss smaps_rollup $PROCS) KiB ($(echo $PROCS | wc -w) processes)"
+for p in $PROCS; do
+  printf '  PSS %-24s %7s KiB (anonymous %s, file %s, shared memory %s); RSS %s KiB\n' "$(cat /proc/$p/comm)" \
+    "$(sum_kib Pss smaps_rollup $p)" "$(sum_kib Pss_Anon smaps_rollup $p)" "$(sum_kib Pss_File smaps_rollup $p)" \
+    "$(sum_kib Pss_Shmem smaps_rollup $p)" "$(sum_kib VmRSS status $p)"
+done
+
+# The host's resident memory by mapping ("<KiB> <file name>" lines), to set against the bare views'
+# host; printed largest first.
+mapping_rss() {  # mapping_rss <pid>
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anonymous]"; sub(/.*\//, "", name) }
+       $1 == "Rss:" { rss[name] += $2 }
+       END { for (n in rss) printf "%d %s\n", rss[n], n }' /proc/$1/smaps 2>/dev/null | LC_ALL=C sort -k2
+}
+rss_by_mapping() {  # rss_by_mapping <pid> <file to keep the list in>
+  mapping_rss "$1" >"$2"
+  sort -rn "$2" | awk '$1 >= 2048' | head -12 | awk '{printf "%s %s MiB; ", $2, int($1 / 1024)}'
+  echo
+}
+echo "  host RSS by mapping: $(rss_by_mapping "$PID" "$WORK/host-rss")"
 
 HZ=$(getconf CLK_TCK)
-T0=$(ticks "$PID"); sleep 30; T1=$(ticks "$PID")
-echo "CPU over 30 s, two wallpapers at 30 fps: $(( (T1 - T0) * 100 / HZ / 30 ))% of one core (load average before: $(cut -d' ' -f1 /proc/loadavg))"
+cpu_per_process() {  # cpu_per_process <seconds> <what>
+  local p t0 t1 all0 all1
+  declare -A T0
+  all0=$(ticks "$PID")
+  for p in $(tree "$PID"); do T0[$p]=$(ticks_of "$p"); done
+  sleep "$1"
+  all1=$(ticks "$PID")
+  echo "CPU over $1 s, $2: $(( (all1 - all0) * 100 / HZ / $1 ))% of one core, $(( (all1 - all0) * 100 / HZ / $1 / 2 ))% per wallpaper window (load average before: $(cut -d' ' -f1 /proc/loadavg))"
+  for p in "${!T0[@]}"; do
+    t1=$(ticks_of "$p")
+    echo "  $(cat /proc/$p/comm 2>/dev/null): $(( (t1 - T0[$p]) * 100 / HZ / $1 ))%"
+  done
+}
+cpu_per_process 30 "two wallpapers at 30 fps"
 
 for _ in $(seq 1 50); do [ -n "$(tray_items)" ] && break; sleep 0.1; done
 BUS=$(bus_name_of_pid "$PID")
@@ -78,5 +132,58 @@ menu_click "$BUS" /org/ayatana/NotificationItem/main/Menu "Pause wallpaper"
 sleep 2
 PAUSE_TEXT=$(menu_entries "$BUS" /org/ayatana/NotificationItem/main/Menu | awk -F'|' 'NR == 2 {print $2}')
 [ "$PAUSE_TEXT" == "Resume wallpaper" ] || echo "the tray did not pause: its item reads \"$PAUSE_TEXT\""
-T0=$(ticks "$PID"); sleep 30; T1=$(ticks "$PID")
-echo "CPU over 30 s, paused from the tray: $(( (T1 - T0) * 100 / HZ / 30 ))% of one core"
+cpu_per_process 30 "paused from the tray"
+stop_program
+
+# The same page and choice in bare web views, with the site's files read from disk.
+node "$ROOT/tools/sample-site/generate.js" --out "$WORK/site" >/dev/null || exit 1
+node -e 'const c = JSON.parse(process.argv[1]);
+  process.stdout.write("window.BR_INIT = " + JSON.stringify({p: c.sid, m: c.map, s: 2, ui: false, paused: false,
+    v: "solo", f: true, u: true, h: true, auto: false, x: [], q: {battery: "save", fps: 30, full: true, quality: "mid"},
+    batt: false}) + ";")' "$CHOICE" >"$WORK/bare-init.js"
+START_MS=$(date +%s%3N)
+"$BARE_VIEW" "$ROOT/dist" "$WORK/site" "$WORK/bare-init.js" 2 >"$WORK/bare.out" 2>&1 &
+PID=$!
+unset FIRST
+declare -A FIRST
+wait_for_frames
+echo "bare web views of the same page: first drawn frame wall-0 ${FIRST[0]:-none} ms, wall-1 ${FIRST[1920]:-none} ms"
+sleep 5
+PROCS=$(tree "$PID")
+echo "bare views: host RSS $(sum_kib VmRSS status "$PID") KiB; total PSS $(sum_kib Pss smaps_rollup $PROCS) KiB ($(echo $PROCS | wc -w) processes)"
+echo "  host RSS by mapping: $(rss_by_mapping "$PID" "$WORK/bare-rss")"
+echo "  host RSS over the bare views' host, by mapping (1 MiB or more; the rest in one sum):" \
+  "$(LC_ALL=C join -1 2 -2 2 -a 1 -a 2 -e 0 -o 0,1.1,2.1 "$WORK/host-rss" "$WORK/bare-rss" |
+      awk '{ d = $2 - $3; if (d >= 1024 || d <= -1024) printf "%s %+d MiB; ", $1, d / 1024; else rest += d }
+           END { printf "the rest %+d MiB", rest / 1024 }')"
+cpu_per_process 30 "the same page in two bare web views at 30 fps"
+stop_program
+
+# Stalls: the same site with every round of the chosen list replaced by the 50 MB file.
+kill "$SITE" 2>/dev/null && wait "$SITE" 2>/dev/null
+node "$ROOT/tools/sample-site/generate.js" --out "$WORK/large-site" --large >/dev/null || exit 1
+node -e '
+  const fs = require("fs"), path = require("path");
+  const [root, choice] = [process.argv[1], JSON.parse(process.argv[2])];
+  const list = JSON.parse(fs.readFileSync(path.join(root, "p", choice.sid, choice.map + ".json")));
+  const names = list.rounds.map((r) => r.s).filter((s) => typeof s === "string");
+  const rounds = [...new Set(names)].map((n) => path.join(root, "s", n + ".json")).filter((f) => fs.existsSync(f));
+  for (const f of rounds) fs.copyFileSync(path.join(root, "s", "large", "1.json"), f);
+  if (rounds.length === 0) { console.error("no round files found for the chosen list"); process.exit(1); }
+' "$WORK/large-site" "$CHOICE" || exit 1
+node "$ROOT/tools/sample-site/serve.js" --root "$WORK/large-site" --port "$PORT" >"$WORK/site.log" 2>&1 &
+SITE=$!
+wait_for_line "$WORK/site.log" "listening on" 20 >/dev/null || { echo "the large site did not start"; exit 1; }
+rm -rf "$XDG_CACHE_HOME"
+stalls() {  # stalls <cache state>
+  local log="$WORK/stalls-$1.log"
+  start_program LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$log" VANTELLO_STALL_SECONDS=40
+  sleep 39
+  stop_program
+  echo "main-loop stalls while both wallpapers load the 50 MB file, $1 data cache (at ms since start: late ms / main-thread CPU ms):" \
+    "$(sort -k2 -g -r "$log" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
+  echo "  longest: $(sort -k2 -g -r "$log" | head -1 | awk '{print $2}') ms; stalls over 16 ms: $(awk '$2 > 16' "$log" | wc -l);" \
+    "longest busy: $(sort -k3 -g -r "$log" | head -1 | awk '{print $3}') ms; busy over 16 ms: $(awk '$3 > 16' "$log" | wc -l)"
+}
+stalls cold
+stalls warm

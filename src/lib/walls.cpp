@@ -64,6 +64,7 @@ void create_walls(App& app) {
     window.focused = false;
     window.skip_taskbar = true;
     window.shadow = false;
+    window.web_process_group = std::string(kWallLabelPrefix);
     if (!app.shell.build_window(window)) continue;
 
     auto native = app.shell.native_window(window.label);

@@ -49,6 +49,9 @@ struct WindowDescription {
   bool focused = true;
   bool skip_taskbar = false;
   bool shadow = true;
+  // Windows naming the same group share one web process (one engine and script heap instead of
+  // one each); a window without a group gets a process of its own.
+  std::string web_process_group;
 };
 
 // A tray menu item whose text or check mark can change later. Main thread only.

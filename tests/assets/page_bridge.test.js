@@ -20,6 +20,12 @@ function installWebkitStub() {
     if (cmd === 'apply_wallpaper') return { id, ok: false, error: 'bad choice' };
     if (cmd === 'open_site') throw new Error('the browser could not be started');
     if (cmd === 'no_value') return { id, ok: true };
+    // Big answers: the address of the envelope, fetched by the bridge.
+    const at = (text) => 'data:application/json,' + encodeURIComponent(text);
+    if (cmd === 'fetched') return at(JSON.stringify({ id, ok: true, value: { rows: [1, 2, 3] } }));
+    if (cmd === 'fetched_refusal') return at(JSON.stringify({ id, ok: false, error: 'no such file' }));
+    if (cmd === 'fetched_broken') return at('{"id":' + id + ',"ok":true,"value":[1,');
+    if (cmd === 'fetched_gone') return 'http://127.0.0.1:9/.answers/gone';
     if (cmd === 'wrong_id') return { id: id + 1000, ok: true, value: 1 };
     if (cmd === 'plugin:event|listen' && args.event === 'refused:event') {
       return { id, ok: false, error: 'plugin:event|listen not allowed on window `other`' };
@@ -105,6 +111,24 @@ test('invoke resolves with the value and rejects with the exact error text', asy
   assert.deepEqual(result.sent.find((e) => e.cmd === 'no_value').args, {});
   const ids = result.sent.map((e) => e.id);
   assert.equal(new Set(ids).size, ids.length, 'request ids are unique');
+  await page.close();
+});
+
+test('a big answer is fetched from the address the host replies with and parsed in the page', async () => {
+  const { page } = await openPage();
+  const result = await page.evaluate(async () => {
+    const settle = (p) => p.then((value) => ({ value }), (error) => ({ error, type: typeof error }));
+    return {
+      fetched: await settle(VTHost.invoke('fetched', {})),
+      refusal: await settle(VTHost.invoke('fetched_refusal', {})),
+      broken: await settle(VTHost.invoke('fetched_broken', {})),
+      gone: await settle(VTHost.invoke('fetched_gone', {}))
+    };
+  });
+  assert.deepEqual(result.fetched, { value: { rows: [1, 2, 3] } });
+  assert.deepEqual(result.refusal, { error: 'no such file', type: 'string' });
+  assert.deepEqual(result.broken, { error: 'the command answered with invalid JSON', type: 'string' });
+  assert.deepEqual(result.gone, { error: 'malformed reply from the host for fetched_gone', type: 'string' });
   await page.close();
 });
 

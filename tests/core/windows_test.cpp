@@ -31,6 +31,8 @@ TEST(PageInit, DefaultSettingsWindowObjectByteForByte) {
   EXPECT_EQ(d.min_inner_size->height, 600);
   EXPECT_TRUE(d.centered && d.decorated && d.resizable && d.visible && d.focused);
   EXPECT_FALSE(d.skip_taskbar);
+  // A process of its own: its work never holds up the wallpapers' frames.
+  EXPECT_TRUE(d.web_process_group.empty());
 }
 
 TEST(PageInit, StoredValuesPassUnchanged) {
@@ -152,6 +154,9 @@ TEST(CreateWalls, RebuildsOneWindowPerMonitorAtItsScale) {
     EXPECT_EQ(d.page, "en/wall.html");
     EXPECT_FALSE(d.decorated || d.resizable || d.visible || d.focused || d.shadow || d.centered);
     EXPECT_TRUE(d.skip_taskbar);
+    // All walls in one web process.
+    EXPECT_FALSE(d.web_process_group.empty());
+    EXPECT_EQ(d.web_process_group, h.shell.window("wall-0")->description.web_process_group);
     EXPECT_FALSE(d.min_inner_size);
     EXPECT_EQ(d.init_scripts,
               std::vector<std::string>{page_init_script(c, false, true, false, true)});

@@ -68,6 +68,16 @@ expect_line "a navigation to a remote address does not happen" "$OUT" '^REPORT s
 expect_line "wall-0 draws with WebGL" "$OUT" '^REPORT wall-0 frame \{"at":[0-9.]+,"webgl":true\}$'
 expect_line "wall-1 draws with WebGL" "$OUT" '^REPORT wall-1 frame \{"at":[0-9.]+,"webgl":true\}$'
 
+# The wallpapers share one web process, the settings page has its own. When they end, every page
+# is loaded again rather than left black.
+WEB_PROCESSES=$(pgrep -P "$PID" -f WebKitWebProcess)
+check "two wallpapers and the settings page in two web processes" 2 "$(echo $WEB_PROCESSES | wc -w)"
+kill -KILL $WEB_PROCESSES
+walls_drawn_again() { grep '^REPORT wall-[01] frame' "$OUT" | tail -n +3 | cut -d' ' -f2 | sort -u | wc -l; }
+check_within "$E2E_WAIT" "both wallpapers draw again after their web process ended" 2 walls_drawn_again
+settings_loaded_again() { [ "$(grep -c '^REPORT settings init' "$OUT")" -ge 3 ] && echo yes || echo no; }
+check_within "$E2E_WAIT" "the settings page is loaded again after its web process ended" yes settings_loaded_again
+
 # A frame reported is not yet a frame on screen: the screenshot waits for the pages' colours
 # (each page clears its canvas to a colour of its own over a black page; the settings window may
 # cover the middle of the first).

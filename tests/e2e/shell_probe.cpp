@@ -54,6 +54,7 @@ struct Probe {
       d.position = LogicalPosition{m.x / m.scale_factor, m.y / m.scale_factor};
       d.decorated = d.resizable = d.visible = d.focused = d.shadow = false;
       d.skip_taskbar = true;
+      d.web_process_group = "wall";
       if (auto built = shell->build_window(d); !built) {
         say("BUILD-FAILED " + d.label + " " + built.error());
         continue;

@@ -23,6 +23,21 @@
     return String(error);
   }
 
+  function fetchEnvelope(address) {
+    return fetch(address).then(function (response) {
+      if (!response.ok) return null;
+      return response.text().then(function (text) {
+        try {
+          return JSON.parse(text);
+        } catch (error) {
+          throw 'the command answered with invalid JSON';
+        }
+      });
+    }, function () {
+      return null;
+    });
+  }
+
   function invoke(command, args) {
     var send = transport();
     if (!send) return Promise.reject('no host to invoke ' + command);
@@ -36,6 +51,10 @@
         return;
       }
       sent.then(function (reply) {
+        // A big answer comes as the address of its envelope on the page's own origin, so that it is
+        // read and parsed here rather than on the host's main thread.
+        return typeof reply === 'string' ? fetchEnvelope(reply) : reply;
+      }).then(function (reply) {
         if (!reply || typeof reply !== 'object' || reply.id !== envelope.id || typeof reply.ok !== 'boolean') {
           reject('malformed reply from the host for ' + envelope.cmd);
         } else if (reply.ok) {

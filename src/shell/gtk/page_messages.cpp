@@ -10,7 +10,8 @@ Result<PageCall> read_page_call(std::string_view envelope_json) {
   bool has_id = false, has_command = false, has_args = false;
   for (const auto& [key, value] : parsed->as_object()) {
     if (key == "id" && !has_id) {
-      if (!value.is_unsigned() || value.as_unsigned() == 0) return fail("invalid message: `id` must be a positive integer");
+      if (!value.is_unsigned() || value.as_unsigned() == 0)
+        return fail("invalid message: `id` must be a positive integer");
       call.id = value.as_unsigned();
       has_id = true;
     } else if (key == "cmd" && !has_command) {
@@ -25,12 +26,14 @@ Result<PageCall> read_page_call(std::string_view envelope_json) {
       return fail("invalid message: unexpected key `" + key + "`");
     }
   }
-  if (!has_id || !has_command || !has_args) return fail("invalid message: `id`, `cmd` and `args` are required");
+  if (!has_id || !has_command || !has_args)
+    return fail("invalid message: `id`, `cmd` and `args` are required");
   return call;
 }
 
 std::string resolved_envelope(std::uint64_t id, std::string_view value_json) {
-  return "{\"id\":" + std::to_string(id) + ",\"ok\":true,\"value\":" + std::string(value_json) + "}";
+  return "{\"id\":" + std::to_string(id) + ",\"ok\":true,\"value\":" + std::string(value_json) +
+         "}";
 }
 
 std::string rejected_envelope(std::uint64_t id, std::string_view error_text) {
@@ -49,7 +52,9 @@ std::string event_delivery_script(std::string_view event, std::string_view paylo
   return script;
 }
 
-std::string local_origin(std::string_view scheme) { return std::string(scheme) + "://localhost"; }
+std::string local_origin(std::string_view scheme) {
+  return std::string(scheme) + "://localhost";
+}
 
 bool is_on_origin(std::string_view address, std::string_view origin) {
   if (!address.starts_with(origin)) return false;

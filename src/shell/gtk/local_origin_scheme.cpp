@@ -1,0 +1,71 @@
+#include "shell/gtk/local_origin_scheme.hpp"
+
+#include <libsoup/soup.h>
+
+namespace vantello {
+
+namespace {
+
+struct LocalOrigin {
+  PageFiles files;
+  std::string origin;
+  std::shared_ptr<FetchedAnswers> fetched;
+};
+
+// The stream reads the body where it lies; it is freed with the last reader.
+GBytes* bytes_of(std::string body) {
+  auto* owned = new std::string(std::move(body));
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+      owned);
+}
+
+void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
+  const char* given = webkit_uri_scheme_request_get_uri(request);
+  const std::string_view address = given ? given : "";
+  PageResponse answer;
+  if (auto fetched = local.fetched->take(address))
+    answer = {200, "application/json", std::move(*fetched)};
+  else if (local.files.serve)
+    answer = local.files.serve(address);
+  else
+    answer = {404, "text/plain", "no page files"};
+  const gint64 size = gint64(answer.body.size());
+  GBytes* bytes = bytes_of(std::move(answer.body));
+  auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);  // the stream holds its own
+  auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
+      webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), guint(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", local.origin.c_str());
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::string origin,
+                                                       std::shared_ptr<FetchedAnswers> fetched) {
+  auto data =
+      GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
+  auto context = GObjectRef<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr)));
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  const std::string scheme = files.scheme;
+  webkit_web_context_register_uri_scheme(
+      context.get(), scheme.c_str(),
+      [](WebKitURISchemeRequest* request, gpointer local) {
+        answer(*static_cast<LocalOrigin*>(local), request);
+      },
+      new LocalOrigin{std::move(files), std::move(origin), std::move(fetched)},
+      [](gpointer local) { delete static_cast<LocalOrigin*>(local); });
+  // Secure: the local origin is a secure context. CORS-enabled: fetch and absolute paths work.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return context;
+}
+
+}  // namespace vantello
