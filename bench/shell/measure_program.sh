@@ -8,7 +8,9 @@
 # - CPU of the same page in bare web views of the same toolkit (bench/shell/bare_wall_view.c);
 # - the longest main-loop stalls while both wallpapers load the sample site's 50 MB file, from a
 #   cold and then a warm data cache (a timer preloaded into the program, bench/shell/stall_probe.cpp).
+#   With stalls, the main thread's stacks sampled during them go to build/measure-program/stall-stacks-*.txt.
 # Usage: measure_program.sh [program]   (default: the end-to-end build, made when missing)
+#   MEASURE_ONLY_STALLS=1 measures the stalls alone.
 set -u
 ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
 PORT="${MEASURE_SITE_PORT:-47631}"
@@ -25,7 +27,7 @@ if [ -z "${IN_SESSION:-}" ]; then
   mkdir -p "$BUILD"
   # shellcheck disable=SC2046
   c++ -std=c++20 -O2 -shared -fPIC -o "$STALL_PROBE" "$ROOT/bench/shell/stall_probe.cpp" \
-    $(pkg-config --cflags --libs glib-2.0) || { echo "the stall probe did not build"; exit 1; }
+    $(pkg-config --cflags --libs glib-2.0) -lpthread || { echo "the stall probe did not build"; exit 1; }
   # shellcheck disable=SC2046
   cc -O2 -o "$BARE_VIEW" "$ROOT/bench/shell/bare_wall_view.c" $(pkg-config --cflags --libs gtk+-3.0 webkit2gtk-4.1) ||
     { echo "the bare view did not build"; exit 1; }
@@ -81,6 +83,7 @@ start_program() {  # start_program [environment assignments...]
 }
 stop_program() { kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; PID=; }
 
+if [ -z "${MEASURE_ONLY_STALLS:-}" ]; then
 start_program
 declare -A FIRST
 wait_for_frames
@@ -158,6 +161,7 @@ echo "  host RSS over the bare views' host, by mapping (1 MiB or more; the rest 
            END { printf "the rest %+d MiB", rest / 1024 }')"
 cpu_per_process 30 "the same page in two bare web views at 30 fps"
 stop_program
+fi
 
 # Stalls: the same site with every round of the chosen list replaced by the 50 MB file.
 kill "$SITE" 2>/dev/null && wait "$SITE" 2>/dev/null
@@ -177,7 +181,8 @@ wait_for_line "$WORK/site.log" "listening on" 20 >/dev/null || { echo "the large
 rm -rf "$XDG_CACHE_HOME"
 stalls() {  # stalls <cache state>
   local log="$WORK/stalls-$1.log"
-  start_program LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$log" VANTELLO_STALL_SECONDS=40
+  start_program LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$log" VANTELLO_STALL_SECONDS=40 \
+    VANTELLO_STALL_STACKS="$BUILD/stall-stacks-$1.txt"
   sleep 39
   stop_program
   echo "main-loop stalls while both wallpapers load the 50 MB file, $1 data cache (at ms since start: late ms / main-thread CPU ms):" \
