@@ -83,6 +83,12 @@ start_program() {  # start_program [environment assignments...]
 }
 stop_program() { kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; PID=; }
 
+# The bare views' start: the same choice, the page without its interface, at the default rate.
+node -e 'const c = JSON.parse(process.argv[1]);
+  process.stdout.write("window.BR_INIT = " + JSON.stringify({p: c.sid, m: c.map, s: 2, ui: false, paused: false,
+    v: "solo", f: true, u: true, h: true, auto: false, x: [], q: {battery: "save", fps: 30, full: true, quality: "mid"},
+    batt: false}) + ";")' "$CHOICE" >"$WORK/bare-init.js"
+
 if [ -z "${MEASURE_ONLY_STALLS:-}" ]; then
 start_program
 declare -A FIRST
@@ -140,10 +146,6 @@ stop_program
 
 # The same page and choice in bare web views, with the site's files read from disk.
 node "$ROOT/tools/sample-site/generate.js" --out "$WORK/site" >/dev/null || exit 1
-node -e 'const c = JSON.parse(process.argv[1]);
-  process.stdout.write("window.BR_INIT = " + JSON.stringify({p: c.sid, m: c.map, s: 2, ui: false, paused: false,
-    v: "solo", f: true, u: true, h: true, auto: false, x: [], q: {battery: "save", fps: 30, full: true, quality: "mid"},
-    batt: false}) + ";")' "$CHOICE" >"$WORK/bare-init.js"
 START_MS=$(date +%s%3N)
 "$BARE_VIEW" "$ROOT/dist" "$WORK/site" "$WORK/bare-init.js" 2 >"$WORK/bare.out" 2>&1 &
 PID=$!
@@ -192,3 +194,17 @@ stalls() {  # stalls <cache state>
 }
 stalls cold
 stalls warm
+
+# The same in the bare web views: what WebKit and GTK themselves do on the main thread. Their stub
+# reads each data file on the main thread, which shows as one stall per file.
+START_MS=$(date +%s%3N)
+LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$WORK/stalls-bare.log" VANTELLO_STALL_SECONDS=40 \
+  VANTELLO_STALL_STACKS="$BUILD/stall-stacks-bare.txt" \
+  "$BARE_VIEW" "$ROOT/dist" "$WORK/large-site" "$WORK/bare-init.js" 2 >"$WORK/bare.out" 2>&1 &
+PID=$!
+sleep 39
+stop_program
+echo "main-loop stalls of the bare web views with the same site:" \
+  "$(sort -k2 -g -r "$WORK/stalls-bare.log" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
+echo "  longest: $(sort -k2 -g -r "$WORK/stalls-bare.log" | head -1 | awk '{print $2}') ms; stalls over 16 ms:" \
+  "$(awk '$2 > 16' "$WORK/stalls-bare.log" | wc -l); busy over 16 ms: $(awk '$3 > 16' "$WORK/stalls-bare.log" | wc -l)"

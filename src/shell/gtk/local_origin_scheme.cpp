@@ -2,6 +2,8 @@
 
 #include <libsoup/soup.h>
 
+#include <functional>
+
 namespace vantello {
 
 namespace {
@@ -20,16 +22,7 @@ GBytes* bytes_of(std::string body) {
       owned);
 }
 
-void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
-  const char* given = webkit_uri_scheme_request_get_uri(request);
-  const std::string_view address = given ? given : "";
-  PageResponse answer;
-  if (auto fetched = local.fetched->take(address))
-    answer = {200, "application/json", std::move(*fetched)};
-  else if (local.files.serve)
-    answer = local.files.serve(address);
-  else
-    answer = {404, "text/plain", "no page files"};
+void finish(WebKitURISchemeRequest* request, const std::string& origin, PageResponse answer) {
   const gint64 size = gint64(answer.body.size());
   GBytes* bytes = bytes_of(std::move(answer.body));
   auto stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
@@ -39,9 +32,51 @@ void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
   webkit_uri_scheme_response_set_status(response.get(), guint(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", local.origin.c_str());
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", origin.c_str());
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+// A page file on its way from a worker thread to the main thread. It holds what it needs, so the
+// web context may go while a file is being made.
+struct Serving {
+  std::function<PageResponse(std::string_view)> serve;
+  std::string address;
+  std::string origin;
+  PageResponse answer;
+};
+
+// Page files are decompressed from the program and copied out: tens of milliseconds for the
+// largest scripts and fonts on a busy machine, so they are made on a worker and the request is
+// finished on the main thread, which WebKit allows at any later time.
+void serve_on_worker(const LocalOrigin& local, WebKitURISchemeRequest* request,
+                     std::string address) {
+  GTask* task = g_task_new(
+      request, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer) {
+        auto* serving = static_cast<Serving*>(g_task_get_task_data(G_TASK(result)));
+        finish(WEBKIT_URI_SCHEME_REQUEST(source), serving->origin, std::move(serving->answer));
+      },
+      nullptr);
+  g_task_set_task_data(task, new Serving{local.files.serve, std::move(address), local.origin, {}},
+                       [](gpointer serving) { delete static_cast<Serving*>(serving); });
+  g_task_run_in_thread(task, [](GTask* running, gpointer, gpointer data, GCancellable*) {
+    auto* serving = static_cast<Serving*>(data);
+    serving->answer = serving->serve(serving->address);
+    g_task_return_boolean(running, TRUE);
+  });
+  g_object_unref(task);  // the running task holds its own
+}
+
+void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
+  const char* given = webkit_uri_scheme_request_get_uri(request);
+  const std::string_view address = given ? given : "";
+  if (auto fetched = local.fetched->take(address))
+    finish(request, local.origin, {200, "application/json", std::move(*fetched)});
+  else if (local.files.serve)
+    serve_on_worker(local, request, std::string(address));
+  else
+    finish(request, local.origin, {404, "text/plain", "no page files"});
 }
 
 }  // namespace
