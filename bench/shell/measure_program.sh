@@ -118,6 +118,18 @@ rss_by_mapping() {  # rss_by_mapping <pid> <file to keep the list in>
   echo
 }
 echo "  host RSS by mapping: $(rss_by_mapping "$PID" "$WORK/host-rss")"
+# Where each web process's PSS lies, by mapping name (unnamed anonymous memory in sizes, as the
+# allocators map it), largest first.
+pss_by_kind() {  # pss_by_kind <pid>
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : ""; sub(/.*\//, "", name) }
+       $1 == "Size:" && name == "" { name = $2 >= 65536 ? "[anonymous, 64 MiB or more]" : $2 >= 1024 ? "[anonymous, 1-64 MiB]" : "[anonymous, under 1 MiB]" }
+       $1 == "Pss:" { pss[name] += $2 }
+       END { for (n in pss) if (pss[n] >= 2048) printf "%d %s\n", pss[n], n }' /proc/$1/smaps 2>/dev/null |
+    sort -rn | head -10 | awk '{ n = $2; for (i = 3; i <= NF; i++) n = n " " $i; printf "%s %s MiB; ", n, int($1 / 1024) }'
+}
+for p in $PROCS; do
+  [ "$(cat /proc/$p/comm)" == WebKitWebProces ] && echo "  web process $p PSS by mapping: $(pss_by_kind "$p")"
+done
 
 HZ=$(getconf CLK_TCK)
 cpu_per_process() {  # cpu_per_process <seconds> <what>
