@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -52,6 +53,36 @@ sockaddr_un address_of(const std::filesystem::path& file, socklen_t& length) {
 
 bool fits_socket_address(const std::filesystem::path& file) {
   return file.native().size() < sizeof(sockaddr_un::sun_path);
+}
+
+// A socket listening on the file, or the step that failed with its error. A bind that fails with
+// EADDRINUSE means the name is held by someone, which the callers decide about.
+struct Listening {
+  int fd = -1;
+  const char* step = nullptr;
+  int error = 0;
+  bool name_in_use() const {
+    return fd < 0 && error == EADDRINUSE && step == std::string_view("bind");
+  }
+};
+
+Listening listen_on(const std::filesystem::path& socket_file) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return {-1, "socket", errno};
+  socklen_t length = 0;
+  const sockaddr_un address = address_of(socket_file, length);
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return {-1, "bind", error};
+  }
+  if (::listen(fd, 16) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(socket_file.c_str());
+    return {-1, "listen", error};
+  }
+  return {fd};
 }
 
 bool peer_is(int fd, uid_t owner) {
@@ -262,22 +293,11 @@ Result<std::optional<SingleInstance>> SingleInstance::acquire(
     {
       DecisionLock lock(place.folder / (identifier + ".lock"));
       if (!lock.held()) return fail(failure("lock", lock.error()));
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-      if (fd < 0) return fail(failure("socket", errno));
-      socklen_t length = 0;
-      const sockaddr_un address = address_of(socket_file, length);
-      if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-        if (::listen(fd, 16) != 0) {
-          const int error = errno;
-          ::close(fd);
-          ::unlink(socket_file.c_str());
-          return fail(failure("listen", error));
-        }
-        return std::optional<SingleInstance>(SingleInstance(fd, place.owner, socket_file));
-      }
-      const int bind_error = errno;
-      ::close(fd);
-      if (bind_error != EADDRINUSE) return fail(failure("bind", bind_error));
+      const Listening listening = listen_on(socket_file);
+      if (listening.fd >= 0)
+        return std::optional<SingleInstance>(
+            SingleInstance(listening.fd, place.owner, socket_file));
+      if (!listening.name_in_use()) return fail(failure(listening.step, listening.error));
 
       const Connected peer = connect_to(socket_file);
       if (peer.fd >= 0 && peer_is(peer.fd, place.owner)) {
@@ -349,24 +369,13 @@ Status SingleInstance::hold_again() {
   DecisionLock lock(lock_file);
   if (!lock.held()) return fail(failure("lock", lock.error()));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return fail(failure("socket", errno));
-    socklen_t length = 0;
-    const sockaddr_un address = address_of(socket_file_, length);
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-      if (::listen(fd, 16) != 0) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(socket_file_.c_str());
-        return fail(failure("listen", error));
-      }
-      fd_ = fd;
+    const Listening listening = listen_on(socket_file_);
+    if (listening.fd >= 0) {
+      fd_ = listening.fd;
       socket_inode_ = inode_of(socket_file_).value_or(0);
       return Done{};
     }
-    const int bind_error = errno;
-    ::close(fd);
-    if (bind_error != EADDRINUSE) return fail(failure("bind", bind_error));
+    if (!listening.name_in_use()) return fail(failure(listening.step, listening.error));
     const Connected peer = connect_to(socket_file_);
     const bool ours = peer.fd >= 0 && peer_is(peer.fd, owner_);
     if (peer.fd >= 0) ::close(peer.fd);
