@@ -530,6 +530,11 @@ const renderer = new THREE.WebGLRenderer({
   antialias: perfNow().quality !== 'low',
   powerPreference: 'low-power',
   alpha: false,
+  // The picture needs no depth or stencil: the glows write no depth and add up in any order, and the
+  // grid lies under everything the camera sees above it. Without them a 1080p window with
+  // antialiasing holds 33 MB less, in main memory where the GL is software.
+  depth: false,
+  stencil: false,
 });
 renderer.setClearColor(0x080b10, 1);
 renderer.setPixelRatio(pixelRatio());
