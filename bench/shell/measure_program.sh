@@ -4,11 +4,12 @@
 # - host RSS, total RSS and PSS with WebKit's processes, PSS per process split into anonymous,
 #   file-backed and shared memory; time from start to the first drawn frame of each wallpaper page;
 #   CPU over 30 s with both wallpapers at the default 30 fps and again while paused from the tray
-#   over D-Bus, in all and per process;
+#   over D-Bus, in all and per process; total PSS again with the quality "low" (no antialiasing);
 # - CPU of the same page in bare web views of the same toolkit (bench/shell/bare_wall_view.c);
 # - the longest main-loop stalls while both wallpapers load the sample site's 50 MB file, from a
 #   cold and then a warm data cache (a timer preloaded into the program, bench/shell/stall_probe.cpp).
-#   With stalls, the main thread's stacks sampled during them go to build/measure-program/stall-stacks-*.txt.
+#   The stall logs ("<ms since start> <late ms> <main-thread CPU ms>" a line) and the main thread's stacks sampled
+#   during the stalls go to build/measure-program/stalls-*.log and stall-stacks-*.txt.
 # Usage: measure_program.sh [program]   (default: the end-to-end build, made when missing)
 #   MEASURE_ONLY_STALLS=1 measures the stalls alone.
 set -u
@@ -156,6 +157,20 @@ PAUSE_TEXT=$(menu_entries "$BUS" /org/ayatana/NotificationItem/main/Menu | awk -
 cpu_per_process 30 "paused from the tray"
 stop_program
 
+# The same with the quality "low", the one choice without antialiasing: what the multisampled
+# buffers of the default quality cost where the GL draws in main memory.
+node -e 'process.stdout.write(JSON.stringify(Object.assign(JSON.parse(process.argv[1]), {quality: "low"})))' "$CHOICE" \
+  >"$XDG_CONFIG_HOME/app.vantello.desktop/config.json"
+start_program
+unset FIRST
+declare -A FIRST
+wait_for_frames
+sleep 5
+PROCS=$(tree "$PID")
+echo "quality \"low\" (no antialiasing): total PSS $(sum_kib Pss smaps_rollup $PROCS) KiB ($(echo $PROCS | wc -w) processes)"
+stop_program
+printf '%s' "$CHOICE" >"$XDG_CONFIG_HOME/app.vantello.desktop/config.json"
+
 # The same page and choice in bare web views, with the site's files read from disk.
 node "$ROOT/tools/sample-site/generate.js" --out "$WORK/site" >/dev/null || exit 1
 START_MS=$(date +%s%3N)
@@ -194,7 +209,7 @@ SITE=$!
 wait_for_line "$WORK/site.log" "listening on" 20 >/dev/null || { echo "the large site did not start"; exit 1; }
 rm -rf "$XDG_CACHE_HOME"
 stalls() {  # stalls <cache state>
-  local log="$WORK/stalls-$1.log"
+  local log="$BUILD/stalls-$1.log"
   start_program LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$log" VANTELLO_STALL_SECONDS=40 \
     VANTELLO_STALL_STACKS="$BUILD/stall-stacks-$1.txt"
   sleep 39
@@ -210,13 +225,13 @@ stalls warm
 # The same in the bare web views: what WebKit and GTK themselves do on the main thread. Their stub
 # reads each data file on the main thread, which shows as one stall per file.
 START_MS=$(date +%s%3N)
-LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$WORK/stalls-bare.log" VANTELLO_STALL_SECONDS=40 \
+LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$BUILD/stalls-bare.log" VANTELLO_STALL_SECONDS=40 \
   VANTELLO_STALL_STACKS="$BUILD/stall-stacks-bare.txt" \
   "$BARE_VIEW" "$ROOT/dist" "$WORK/large-site" "$WORK/bare-init.js" 2 >"$WORK/bare.out" 2>&1 &
 PID=$!
 sleep 39
 stop_program
 echo "main-loop stalls of the bare web views with the same site:" \
-  "$(sort -k2 -g -r "$WORK/stalls-bare.log" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
-echo "  longest: $(sort -k2 -g -r "$WORK/stalls-bare.log" | head -1 | awk '{print $2}') ms; stalls over 16 ms:" \
-  "$(awk '$2 > 16' "$WORK/stalls-bare.log" | wc -l); busy over 16 ms: $(awk '$3 > 16' "$WORK/stalls-bare.log" | wc -l)"
+  "$(sort -k2 -g -r "$BUILD/stalls-bare.log" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
+echo "  longest: $(sort -k2 -g -r "$BUILD/stalls-bare.log" | head -1 | awk '{print $2}') ms; stalls over 16 ms:" \
+  "$(awk '$2 > 16' "$BUILD/stalls-bare.log" | wc -l); busy over 16 ms: $(awk '$3 > 16' "$BUILD/stalls-bare.log" | wc -l)"
