@@ -14,11 +14,6 @@ class GObjectRef {
   GObjectRef() = default;
   // Takes over a reference the caller owns (a constructor's or a `_new` function's result).
   static GObjectRef adopt(T* object) { return GObjectRef(object); }
-  // Adds a reference of its own to an object someone else owns.
-  static GObjectRef share(T* object) {
-    if (object != nullptr) g_object_ref(object);
-    return GObjectRef(object);
-  }
 
   GObjectRef(GObjectRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
   GObjectRef& operator=(GObjectRef&& other) noexcept {
