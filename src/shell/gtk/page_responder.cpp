@@ -65,11 +65,11 @@ PageResponder::~PageResponder() {
 // finds anything else when it parses the envelope, which it rejects with the same error text.
 void PageResponder::resolve(std::string json_text) {
   if (answered_.exchange(true)) return;
+  std::string envelope = resolved_envelope(id_, json_text);
   if (json_text.size() < kFetchedAnswerSize) {
-    deliver(resolved_envelope(id_, json_text), true);
+    deliver(std::move(envelope), true);
     return;
   }
-  std::string envelope = resolved_envelope(id_, json_text);
   json_text = {};
   deliver(fetched_->keep(window_label_, std::move(envelope)), false);
 }
