@@ -198,6 +198,29 @@ bool is_private_folder(const std::filesystem::path& folder, uid_t owner) {
          (info.st_mode & 077) == 0;
 }
 
+// One try at the name, made under the decision lock: a socket now listening on the file, or a
+// connection to a copy of `owner` that holds it; neither when a dead name was cleared for the
+// next try.
+struct Claim {
+  int listening = -1;
+  int holder = -1;
+};
+
+Result<Claim> claim_once(const std::filesystem::path& socket_file, uid_t owner) {
+  const Listening listening = listen_on(socket_file);
+  if (listening.fd >= 0) return Claim{.listening = listening.fd};
+  if (!listening.name_in_use()) return fail(failure(listening.step, listening.error));
+  const Connected peer = connect_to(socket_file);
+  if (peer.fd >= 0 && peer_is(peer.fd, owner)) return Claim{.holder = peer.fd};
+  if (peer.fd < 0 && peer.error != ECONNREFUSED && peer.error != ENOENT)
+    return fail(failure("connect", peer.error));
+  // A dead socket file, something else in its place, or a listener that is not one of our
+  // copies: it is told nothing, and the name is taken from it.
+  if (peer.fd >= 0) ::close(peer.fd);
+  if (::unlink(socket_file.c_str()) != 0 && errno != ENOENT) return fail(failure("unlink", errno));
+  return Claim{};
+}
+
 }  // namespace
 
 std::string encode_second_start(const SecondStart& start) {
@@ -293,25 +316,13 @@ Result<std::optional<SingleInstance>> SingleInstance::acquire(
     {
       DecisionLock lock(place.folder / (identifier + ".lock"));
       if (!lock.held()) return fail(failure("lock", lock.error()));
-      const Listening listening = listen_on(socket_file);
-      if (listening.fd >= 0)
+      const auto claim = claim_once(socket_file, place.owner);
+      if (!claim) return fail(claim.error());
+      if (claim->listening >= 0)
         return std::optional<SingleInstance>(
-            SingleInstance(listening.fd, place.owner, socket_file));
-      if (!listening.name_in_use()) return fail(failure(listening.step, listening.error));
-
-      const Connected peer = connect_to(socket_file);
-      if (peer.fd >= 0 && peer_is(peer.fd, place.owner)) {
-        verified = peer.fd;
-      } else if (peer.fd >= 0 || peer.error == ECONNREFUSED || peer.error == ENOENT) {
-        // A dead socket file, something else in its place, or a listener that is not one of our
-        // copies: it is told nothing, and the name is taken from it.
-        if (peer.fd >= 0) ::close(peer.fd);
-        if (::unlink(socket_file.c_str()) != 0 && errno != ENOENT)
-          return fail(failure("unlink", errno));
-        continue;
-      } else {
-        return fail(failure("connect", peer.error));
-      }
+            SingleInstance(claim->listening, place.owner, socket_file));
+      if (claim->holder < 0) continue;
+      verified = claim->holder;
     }
     // Verified: from here on the start belongs to the first copy.
     const auto deadline = Clock::now() + reply_wait;
@@ -369,22 +380,18 @@ Status SingleInstance::hold_again() {
   DecisionLock lock(lock_file);
   if (!lock.held()) return fail(failure("lock", lock.error()));
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const Listening listening = listen_on(socket_file_);
-    if (listening.fd >= 0) {
-      fd_ = listening.fd;
+    const auto claim = claim_once(socket_file_, owner_);
+    if (!claim) return fail(claim.error());
+    if (claim->listening >= 0) {
+      fd_ = claim->listening;
       socket_inode_ = inode_of(socket_file_).value_or(0);
       return Done{};
     }
-    if (!listening.name_in_use()) return fail(failure(listening.step, listening.error));
-    const Connected peer = connect_to(socket_file_);
-    const bool ours = peer.fd >= 0 && peer_is(peer.fd, owner_);
-    if (peer.fd >= 0) ::close(peer.fd);
-    // A copy started meanwhile is now the first one; this copy must not take the name from it.
-    if (ours) return fail("single-instance: another copy holds the name now");
-    if (peer.fd < 0 && peer.error != ECONNREFUSED && peer.error != ENOENT)
-      return fail(failure("connect", peer.error));
-    if (::unlink(socket_file_.c_str()) != 0 && errno != ENOENT)
-      return fail(failure("unlink", errno));
+    if (claim->holder >= 0) {
+      ::close(claim->holder);
+      // A copy started meanwhile is now the first one; this copy must not take the name from it.
+      return fail("single-instance: another copy holds the name now");
+    }
   }
   return fail("single-instance: the name could not be taken again");
 }
