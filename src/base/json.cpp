@@ -183,28 +183,6 @@ class Parser {
     return true;
   }
 
-  // Length of the valid UTF-8 sequence starting at pos_, or 0.
-  std::size_t utf8_length() const {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[pos_ + i]); };
-    std::size_t left = text_.size() - pos_;
-    unsigned char b0 = byte(0);
-    auto cont = [&](std::size_t i) { return i < left && (byte(i) & 0xC0) == 0x80; };
-    if (b0 >= 0xC2 && b0 <= 0xDF) return cont(1) ? 2 : 0;
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-      if (!cont(1) || !cont(2)) return 0;
-      if (b0 == 0xE0 && byte(1) < 0xA0) return 0;   // overlong
-      if (b0 == 0xED && byte(1) >= 0xA0) return 0;  // surrogate
-      return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-      if (!cont(1) || !cont(2) || !cont(3)) return 0;
-      if (b0 == 0xF0 && byte(1) < 0x90) return 0;
-      if (b0 == 0xF4 && byte(1) >= 0x90) return 0;
-      return 4;
-    }
-    return 0;
-  }
-
   bool parse_string(std::string& out) {
     ++pos_;  // opening quote
     for (;;) {
@@ -227,7 +205,7 @@ class Parser {
         return error("control character (\\u0000-\\u001F) found while parsing a string");
       }
       if (c >= 0x80) {
-        std::size_t n = utf8_length();
+        const std::size_t n = utf8_sequence_length(text_, pos_);
         if (n == 0) {
           ++pos_;
           return error("invalid unicode code point");

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/utf8.hpp"
+
 namespace vantello::json {
 
 namespace {
@@ -164,30 +166,10 @@ std::optional<std::size_t> skip_string(std::string_view text, std::size_t from) 
 }
 
 bool is_utf8(std::string_view text) {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  auto cont = [&](std::size_t at) { return at < n && (byte(at) & 0xC0) == 0x80; };
-  while (i < n) {
-    const unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-      ++i;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-      if (!cont(i + 1)) return false;
-      i += 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      if (!cont(i + 1) || !cont(i + 2)) return false;
-      if (b0 == 0xE0 && byte(i + 1) < 0xA0) return false;   // overlong
-      if (b0 == 0xED && byte(i + 1) >= 0xA0) return false;  // surrogate
-      i += 3;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return false;
-      if (b0 == 0xF0 && byte(i + 1) < 0x90) return false;   // overlong
-      if (b0 == 0xF4 && byte(i + 1) >= 0x90) return false;  // above U+10FFFF
-      i += 4;
-    } else {
-      return false;
-    }
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t length = utf8_sequence_length(text, i);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }
