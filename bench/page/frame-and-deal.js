@@ -14,6 +14,7 @@ const { startServer } = require('../../tests/page/support/server');
 const { launch, WALL_INIT } = require('../../tests/page/support/browser');
 const { openBenchPage } = require('./page');
 const F = require('../../tests/page/support/fixtures');
+const { decodePng } = require('../../tests/page/support/png');
 const { wander: wanderPath } = require('./wander');
 
 const SAMPLES = 230; // a round of 1:55, freeze time ended to bomb or time
@@ -141,34 +142,19 @@ async function picture(browser, server, dir) {
 }
 
 // Pixels that differ by more than `tolerance` in some channel, and the largest difference.
-async function compare(browser, a, b, tolerance) {
-  const page = await browser.newPage();
-  try {
-    return await page.evaluate(async ([pa, pb, tol]) => {
-      const pixels = async (b64) => {
-        const img = new Image();
-        img.src = 'data:image/png;base64,' + b64;
-        await img.decode();
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext('2d');
-        g.drawImage(img, 0, 0);
-        return g.getImageData(0, 0, c.width, c.height).data;
-      };
-      const [x, y] = [await pixels(pa), await pixels(pb)];
-      let differ = 0;
-      let most = 0;
-      for (let i = 0; i < x.length; i += 4) {
-        const d = Math.max(Math.abs(x[i] - y[i]), Math.abs(x[i + 1] - y[i + 1]), Math.abs(x[i + 2] - y[i + 2]));
-        most = Math.max(most, d);
-        if (d > tol) differ++;
-      }
-      return { differ, most, total: x.length / 4 };
-    }, [a.toString('base64'), b.toString('base64'), tolerance]);
-  } finally {
-    await page.close();
+function compare(a, b, tolerance) {
+  const [x, y] = [decodePng(a), decodePng(b)];
+  let differ = 0;
+  let most = 0;
+  for (let j = 0; j < x.height; j++) {
+    for (let i = 0; i < x.width; i++) {
+      const [p, q] = [x.at(i, j), y.at(i, j)];
+      const d = Math.max(Math.abs(p[0] - q[0]), Math.abs(p[1] - q[1]), Math.abs(p[2] - q[2]));
+      most = Math.max(most, d);
+      if (d > tolerance) differ++;
+    }
   }
+  return { differ, most, total: x.width * x.height };
 }
 
 function report(label, runs) {
@@ -211,7 +197,7 @@ function report(label, runs) {
         fs.writeFileSync(path.join(process.env.SHOTS, 'before.png'), a);
         fs.writeFileSync(path.join(process.env.SHOTS, 'after.png'), b);
       }
-      const same = await compare(browser, a, b, 8);
+      const same = compare(a, b, 8);
       console.log(`picture: ${same.differ} of ${same.total} pixels differ by more than 8 of 255 between before and after `
         + `(largest difference ${same.most})`);
     }

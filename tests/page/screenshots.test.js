@@ -72,14 +72,18 @@ async function shoot(page, name) {
   return decodePng(png);
 }
 
-test('screenshot of the wallpaper window', async () => {
-  const page = await h.open({ init: WALL_INIT, seed: 7, clock: AT, viewport: { width: 1280, height: 800 } });
+// A window of 1280×800 eight seconds into its replay, drawn for real and kept as `name`.
+async function windowPicture(init, name) {
+  const page = await h.open({ init, seed: 7, clock: AT, viewport: { width: 1280, height: 800 } });
   await page.waitForFunction(() => cur !== null && !loading);
   await page.evaluate(() => document.fonts.ready);
   await stepFrames(page, 79, 100);
   await drawForReal(page);
-  const img = await shoot(page, 'wallpaper');
-  const at = await layout(page);
+  return { page, img: await shoot(page, name), at: await layout(page) };
+}
+
+test('screenshot of the wallpaper window', async () => {
+  const { page, img, at } = await windowPicture(WALL_INIT, 'wallpaper');
   assert.equal(await page.evaluate(() => document.getElementById('hm').textContent), '09:05');
   assertHeadLit(img, at.head, 'wallpaper');
   assertClockShown(img, at.clock, 'wallpaper');
@@ -87,13 +91,7 @@ test('screenshot of the wallpaper window', async () => {
 });
 
 test('screenshot of the settings window', async () => {
-  const page = await h.open({ init: SETTINGS_INIT, seed: 7, clock: AT, viewport: { width: 1280, height: 800 } });
-  await page.waitForFunction(() => cur !== null && !loading);
-  await page.evaluate(() => document.fonts.ready);
-  await stepFrames(page, 79, 100);
-  await drawForReal(page);
-  const img = await shoot(page, 'settings');
-  const at = await layout(page);
+  const { img, at } = await windowPicture(SETTINGS_INIT, 'settings');
   assert.ok(at.head[0] > at.picker.right, `at this moment the head is beside the picker: ${at.head}`);
   assertHeadLit(img, at.head, 'settings');
   assertClockShown(img, at.clock, 'settings');
