@@ -22,15 +22,16 @@ render() {  # size, output file: every size is drawn from the vector source, nev
   "$magick" "$work/raw.png" -define png:color-type=6 -define png:bit-depth=8 -strip "$2"
 }
 
-render 32 "$out/32x32.png"
-render 128 "$out/128x128.png"
-render 256 "$out/128x128@2x.png"
-
-for size in 16 24 32 48 64 256; do
-  render "$size" "$work/ico-$size.png"
+# Each size once; the icons below share them.
+for size in 16 24 32 48 64 128 256 512; do
+  render "$size" "$work/$size.png"
 done
-"$magick" "$work/ico-16.png" "$work/ico-24.png" "$work/ico-32.png" "$work/ico-48.png" \
-  "$work/ico-64.png" "$work/ico-256.png" -strip "$out/icon.ico"
+cp "$work/32.png" "$out/32x32.png"
+cp "$work/128.png" "$out/128x128.png"
+cp "$work/256.png" "$out/128x128@2x.png"
+
+"$magick" "$work/16.png" "$work/24.png" "$work/32.png" "$work/48.png" \
+  "$work/64.png" "$work/256.png" -strip "$out/icon.ico"
 
 # icon.icns: the "icns" header and its entries, each a type, its length (both lengths count their own
 # 8-byte heading, big-endian) and a PNG. ImageMagick cannot write this format, so it is put
@@ -41,12 +42,9 @@ be32() {  # one number as four bytes, most significant first
     printf "\\$(printf '%03o' $(( ($1 >> bits) & 255 )))"
   done
 }
-for size in 16 32 64 128 256 512; do
-  render "$size" "$work/icns-$size.png"
-done
 : > "$work/icns-body"
 for entry in icp4:16 icp5:32 ic11:32 ic12:64 ic07:128 ic13:256 ic08:256 ic14:512 ic09:512; do
-  png="$work/icns-${entry#*:}.png"
+  png="$work/${entry#*:}.png"
   length=$(( $(wc -c < "$png") + 8 ))
   { printf '%s' "${entry%%:*}"; be32 "$length"; cat "$png"; } >> "$work/icns-body"
 done

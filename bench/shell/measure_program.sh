@@ -208,16 +208,19 @@ node "$ROOT/tools/sample-site/serve.js" --root "$WORK/large-site" --port "$PORT"
 SITE=$!
 wait_for_line "$WORK/site.log" "listening on" 20 >/dev/null || { echo "the large site did not start"; exit 1; }
 rm -rf "$XDG_CACHE_HOME"
+stall_summary() {  # stall_summary <stall log> <what>
+  echo "main-loop stalls $2 (at ms since start: late ms / main-thread CPU ms):" \
+    "$(sort -k2 -g -r "$1" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
+  echo "  longest: $(sort -k2 -g -r "$1" | head -1 | awk '{print $2}') ms; stalls over 16 ms: $(awk '$2 > 16' "$1" | wc -l);" \
+    "longest busy: $(sort -k3 -g -r "$1" | head -1 | awk '{print $3}') ms; busy over 16 ms: $(awk '$3 > 16' "$1" | wc -l)"
+}
 stalls() {  # stalls <cache state>
   local log="$BUILD/stalls-$1.log"
   start_program LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$log" VANTELLO_STALL_SECONDS=40 \
     VANTELLO_STALL_STACKS="$BUILD/stall-stacks-$1.txt"
   sleep 39
   stop_program
-  echo "main-loop stalls while both wallpapers load the 50 MB file, $1 data cache (at ms since start: late ms / main-thread CPU ms):" \
-    "$(sort -k2 -g -r "$log" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
-  echo "  longest: $(sort -k2 -g -r "$log" | head -1 | awk '{print $2}') ms; stalls over 16 ms: $(awk '$2 > 16' "$log" | wc -l);" \
-    "longest busy: $(sort -k3 -g -r "$log" | head -1 | awk '{print $3}') ms; busy over 16 ms: $(awk '$3 > 16' "$log" | wc -l)"
+  stall_summary "$log" "while both wallpapers load the 50 MB file, $1 data cache"
 }
 stalls cold
 stalls warm
@@ -231,7 +234,4 @@ LD_PRELOAD="$STALL_PROBE" VANTELLO_STALL_LOG="$BUILD/stalls-bare.log" VANTELLO_S
 PID=$!
 sleep 39
 stop_program
-echo "main-loop stalls of the bare web views with the same site:" \
-  "$(sort -k2 -g -r "$BUILD/stalls-bare.log" | head -5 | awk '{printf "%s: %s/%s; ", $1, $2, $3}')"
-echo "  longest: $(sort -k2 -g -r "$BUILD/stalls-bare.log" | head -1 | awk '{print $2}') ms; stalls over 16 ms:" \
-  "$(awk '$2 > 16' "$BUILD/stalls-bare.log" | wc -l); busy over 16 ms: $(awk '$3 > 16' "$BUILD/stalls-bare.log" | wc -l)"
+stall_summary "$BUILD/stalls-bare.log" "of the bare web views with the same site"

@@ -117,13 +117,13 @@ check_within "$E2E_WAIT" "still one tray item" 1 tray_count
 (cd /tmp && timeout 20 "$PROBE" "$E2E_DIR/probe.html" "$E2E_DIR/stub_bridge.js" "--update-fails=$WORK/restore" >"$WORK/third.out" 2>&1)
 check "the hand-over asking for a failed update ends with exit code 0" 0 $?
 expect_line "the clean-up ran" "$OUT" '^CLEANED-UP$'
-check "no tray item after the clean-up" 0 "$(tray_items | wc -l)"
+check "no tray item after the clean-up" 0 "$(tray_count)"
 touch "$WORK/restore"
 expect_line "the clean-up was undone" "$OUT" '^RESTORED$' 30
 # The item comes back on a new connection of the same process.
 BUS=$(bus_name_of_pid "$PID")
 check "the tray item is back" "$BUS /org/ayatana/NotificationItem/main" "$(tray_items)"
-check "its menu is as it was" "yes" "$(menu_entries "$BUS" "$MENU" | grep -q '|Resume wallpaper|' && echo yes || echo no)"
+check "its menu is as it was" "yes" "$(menu_reads_resume)"
 (cd /tmp && timeout 20 "$PROBE" "$E2E_DIR/probe.html" "$E2E_DIR/stub_bridge.js" --again >"$WORK/fourth.out" 2>&1)
 check "the name is held again: a later copy hands over and ends with 0" 0 $?
 expect_line "the first copy receives that start" "$OUT" '^SECOND-START .* --again cwd=/tmp$'
