@@ -50,6 +50,9 @@ class Platform {
   // Hands a web address to the user's default browser.
   virtual Status open_url(std::string_view url) = 0;
 
+  // Whether this system can start update installers at all. Where it cannot, an offered update
+  // ends at the check.
+  virtual bool can_start_installers() = 0;
   // Starts a downloaded installer with its arguments, detached from this process.
   virtual Status start_installer(const std::filesystem::path& installer,
                                  const std::vector<std::string>& args) = 0;

@@ -130,6 +130,12 @@ CycleResult check_and_install(App& app, const UpdaterOptions& options) {
   if (!offer) return fail(offer.error());
   if (!*offer) return false;
   const Offer& release = **offer;
+  // Where no installer can start, the download would only spend bandwidth, and the clean-up for
+  // the start would take the tray item and the guard away for nothing.
+  if (!app.platform.can_start_installers()) {
+    return fail("version " + release.version.text() +
+                " is offered, but this system cannot start its installer");
+  }
 
   auto file = download(*updater, release.download.url, options.limits);
   if (!file) return fail(file.error());

@@ -1,6 +1,7 @@
 #pragma once
 // One update cycle: ask the endpoint for a release manifest and, when it offers a version above
-// the running one, download, verify, and start its installer, then end the process.
+// the running one, download, verify, and start its installer, then end the process. On a system
+// that cannot start installers the cycle ends at the check.
 
 #include <filesystem>
 #include <functional>

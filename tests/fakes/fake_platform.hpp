@@ -41,6 +41,9 @@ class FakePlatform final : public Platform {
   Status enable_autostart() override;
   Status disable_autostart() override;
   Status open_url(std::string_view url) override;
+  bool can_start_installers() override {
+    return locked([&] { return installers_start; });
+  }
   Status start_installer(const std::filesystem::path& installer,
                          const std::vector<std::string>& args) override;
 
@@ -55,6 +58,7 @@ class FakePlatform final : public Platform {
   bool autostart_unreadable = false;
   bool autostart_unchangeable = false;
   std::optional<std::string> open_url_error;
+  bool installers_start = true;                // as on Windows
   std::optional<std::string> installer_error;  // every installer start fails with it
   std::function<void()> on_installer_start;    // runs inside each start, before it answers
 

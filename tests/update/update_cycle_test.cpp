@@ -8,6 +8,7 @@
 #include "fake_shell.hpp"
 #include "lib/built_in_context.hpp"
 #include "manual_runtime.hpp"
+#include "platform/linux/linux_platform.hpp"
 #include "release_signing.hpp"
 #include "test_server.hpp"
 #include "zip_archive.hpp"
@@ -64,12 +65,13 @@ class UpdateCycle : public ::testing::Test {
     std::filesystem::remove_all(temp_root, ec);
   }
 
-  CycleResult run_cycle(std::string base) {
-    App app(shell, platform,
+  CycleResult run_cycle(std::string base, Platform& on) {
+    App app(shell, on,
             std::make_shared<const AppContext>(build_app_context(base, release_key().public_key())),
             runtime, Services{});
     return check_and_install(app, options);
   }
+  CycleResult run_cycle(std::string base) { return run_cycle(std::move(base), platform); }
   CycleResult run_cycle() { return run_cycle(site.base()); }
 
   bool has_call(std::string_view call) {
@@ -294,6 +296,45 @@ TEST_F(UpdateCycle, AnInstallerThatCannotStartLeavesTheProgramRunning) {
   EXPECT_TRUE(run_cycle().ok());
   EXPECT_EQ(platform.installer_starts().size(), 2u);
   EXPECT_EQ(requested_paths().size(), 4u);
+}
+
+TEST_F(UpdateCycle, AnOfferEndsAtTheCheckWhereNoInstallerCanStart) {
+  fakes::FakePlatform cannot;
+  cannot.installers_start = false;
+  auto linux_platform = make_linux_platform({.identifier = "app.vantello.test",
+                                             .product_name = "TEST",
+                                             .autostart_folder = temp_root / "autostart"});
+  struct Case {
+    const char* name;
+    Platform& platform;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"a system that cannot start installers", cannot, false},
+      {"the Linux platform", *linux_platform, false},
+      {"a system that can, as Windows", platform, true},
+  };
+  offer("0.4.0", installer_for("0.4.0"));
+  for (const Case& tc : cases) {
+    const std::size_t seen = requested_paths().size();
+    const std::size_t calls = shell.calls().size();
+    auto result = run_cycle(site.base(), tc.platform);
+    auto paths = requested_paths();
+    paths.erase(paths.begin(), paths.begin() + static_cast<long>(seen));
+    if (tc.installs) {
+      EXPECT_TRUE(result.ok()) << tc.name;
+      EXPECT_EQ(paths, (std::vector<std::string>{kManifestPath, "/dl/setup.exe"})) << tc.name;
+      EXPECT_EQ(shell.calls().size(), calls + 1) << tc.name;  // cleaned up for the start
+      continue;
+    }
+    // Checked, and nothing more: no download, the tray item and the guard left alone.
+    EXPECT_FALSE(result.ok()) << tc.name;
+    EXPECT_EQ(paths, std::vector<std::string>{kManifestPath}) << tc.name;
+    EXPECT_EQ(shell.calls().size(), calls) << tc.name;
+    EXPECT_TRUE(nothing_written()) << tc.name;
+    EXPECT_TRUE(ended.empty()) << tc.name;
+  }
+  EXPECT_TRUE(cannot.installer_starts().empty());
 }
 
 TEST_F(UpdateCycle, UnreachableOrStalledPeersFail) {

@@ -57,6 +57,7 @@ TEST(WindowsPlatform, OpensAddressesAndStartsInstallers) {
   EXPECT_EQ(calls->opened, std::vector<std::u16string>{u"https://vantello.app/p?q=\x00E9"});
 
   // Every program by its full path: a package through the system folder's Windows Installer.
+  EXPECT_TRUE(platform->can_start_installers());  // so an offered update is downloaded here
   calls->folders[win32::KnownFolder::system] = u"C:\\Windows\\system32";
   ASSERT_TRUE(
       platform->start_installer(std::u16string(u"C:\\Temp dir\\setup.exe"), {"/P", "/R"}).ok());

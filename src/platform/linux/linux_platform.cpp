@@ -69,7 +69,8 @@ class LinuxPlatform final : public Platform {
 
   // Update installers are Windows programs (NSIS executables and MSI packages); starting one here
   // could only fail later or run it under whatever binary format handler the system happens to
-  // have, so the update stops before anything is run.
+  // have, so an offered update stops at the check, and nothing is ever run.
+  bool can_start_installers() override { return false; }
   Status start_installer(const std::filesystem::path& installer,
                          const std::vector<std::string>&) override {
     return fail("cannot start the installer " + installer.filename().string() +

@@ -65,6 +65,7 @@ class WindowsPlatform final : public Platform {
     return Done{};
   }
 
+  bool can_start_installers() override { return true; }
   Status start_installer(const std::filesystem::path& installer,
                          const std::vector<std::string>& args) override {
     std::u16string program = installer.u16string();

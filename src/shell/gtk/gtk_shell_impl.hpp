@@ -35,6 +35,8 @@ struct WebWindow {
   GObjectRef<WebKitUserContentManager> content;
   // Events the current document listens to; a new document starts with none.
   std::set<std::string> listened;
+  // The current document, which alone may fetch the big answers kept for it.
+  FetchedAnswers::Load load = 0;
 };
 
 struct ShellCallbacks {

@@ -8,6 +8,7 @@
 
 #include "shell/gtk/activation.hpp"
 #include "shell/gtk/gtk_shell_impl.hpp"
+#include "shell/gtk/local_origin_scheme.hpp"
 #include "shell/gtk/page_messages.hpp"
 
 namespace vantello {
@@ -127,6 +128,8 @@ Status GtkShell::build_window(const WindowDescription& d) {
       related = other->view;
   }
   entry->view = make_view(*entry, web_context_.get(), related);
+  name_view_window(entry->view, entry->label);
+  entry->load = fetched_->begin_load(entry->label);
 
   GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   entry->window = GTK_WIDGET(window);
@@ -190,7 +193,7 @@ void GtkShell::forget_window(WebWindow* entry) {
 
 void GtkShell::on_document_committed(WebWindow* entry) {
   entry->listened.clear();
-  fetched_->forget(entry->label);
+  entry->load = fetched_->begin_load(entry->label);
 }
 
 // A crashed web process takes every window of its page down with it; each comes back with a fresh
@@ -198,7 +201,7 @@ void GtkShell::on_document_committed(WebWindow* entry) {
 void GtkShell::on_web_process_ended(WebWindow* entry) {
   if (ending_) return;
   entry->listened.clear();
-  fetched_->forget(entry->label);
+  entry->load = fetched_->begin_load(entry->label);
   webkit_web_view_load_uri(entry->view, entry->address.c_str());
 }
 

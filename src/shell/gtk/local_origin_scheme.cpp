@@ -8,6 +8,8 @@ namespace vantello {
 
 namespace {
 
+constexpr const char* kWindowKey = "vantello-window";
+
 struct LocalOrigin {
   PageFiles files;
   std::string origin;
@@ -68,10 +70,21 @@ void serve_on_worker(const LocalOrigin& local, WebKitURISchemeRequest* request,
   g_object_unref(task);  // the running task holds its own
 }
 
+// The label of the window whose view asks; null for a request that no window of ours made.
+const char* asking_window(WebKitURISchemeRequest* request) {
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  if (view == nullptr) return nullptr;
+  return static_cast<const char*>(g_object_get_data(G_OBJECT(view), kWindowKey));
+}
+
 void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
   const char* given = webkit_uri_scheme_request_get_uri(request);
   const std::string_view address = given ? given : "";
-  if (auto fetched = local.fetched->take(address))
+  // An answer kept for another window is not there for this one: it falls through to the page
+  // files, which have nothing at that address either.
+  const char* window = asking_window(request);
+  auto fetched = window != nullptr ? local.fetched->take(window, address) : std::nullopt;
+  if (fetched)
     finish(request, local.origin, {200, "application/json", std::move(*fetched)});
   else if (local.files.serve)
     serve_on_worker(local, request, std::string(address));
@@ -101,6 +114,10 @@ GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::str
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
   return context;
+}
+
+void name_view_window(WebKitWebView* view, const std::string& label) {
+  g_object_set_data_full(G_OBJECT(view), kWindowKey, g_strdup(label.c_str()), g_free);
 }
 
 }  // namespace vantello

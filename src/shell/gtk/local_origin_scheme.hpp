@@ -16,4 +16,7 @@ namespace vantello {
 GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::string origin,
                                                        std::shared_ptr<FetchedAnswers> fetched);
 
+// Tells the local origin which window's answers `view` may fetch.
+void name_view_window(WebKitWebView* view, const std::string& label);
+
 }  // namespace vantello

@@ -17,7 +17,7 @@ gboolean GtkShell::on_page_message(WebWindow* entry, JSCValue* value,
     return TRUE;
   }
   auto responder = std::make_shared<PageResponder>(call->id, reply, jsc_value_get_context(value),
-                                                   queue_, entry->label, fetched_);
+                                                   queue_, entry->label, entry->load, fetched_);
   const char* address = webkit_web_view_get_uri(entry->view);
   const auto& grant = context_->page_grant;
   auto allowed = grant ? grant(entry->label, address ? address : "", call->command, origin_)

@@ -42,12 +42,13 @@ void release(WebKitScriptMessageReply* reply, JSCContext* js, std::uint64_t id, 
 
 PageResponder::PageResponder(std::uint64_t id, WebKitScriptMessageReply* reply, JSCContext* js,
                              std::shared_ptr<MainQueue> queue, std::string window_label,
-                             std::shared_ptr<FetchedAnswers> fetched)
+                             FetchedAnswers::Load load, std::shared_ptr<FetchedAnswers> fetched)
     : id_(id),
       reply_(webkit_script_message_reply_ref(reply)),
       js_(JSC_CONTEXT(g_object_ref(js))),
       queue_(std::move(queue)),
       window_label_(std::move(window_label)),
+      load_(load),
       fetched_(std::move(fetched)) {}
 
 PageResponder::~PageResponder() {
@@ -71,7 +72,13 @@ void PageResponder::resolve(std::string json_text) {
     return;
   }
   json_text = {};
-  deliver(fetched_->keep(window_label_, std::move(envelope)), false);
+  auto address = fetched_->keep(window_label_, load_, std::move(envelope));
+  // The document that asked is gone, and nothing could ever fetch the answer.
+  if (!address) {
+    deliver(rejected_envelope(id_, "the page that asked is gone"), true);
+    return;
+  }
+  deliver(std::move(*address), false);
 }
 
 void PageResponder::reject(std::string error_text) {

@@ -1,7 +1,7 @@
 #pragma once
 // A page call's answer: the WebKit reply is kept and answered later on the main thread, whichever
 // thread resolves or rejects. Both outcomes travel as a reply envelope carrying the call's id; a
-// big one is kept for the page to fetch, and the reply carries only its address.
+// big one is kept for the asking document to fetch, and the reply carries only its address.
 
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
@@ -21,7 +21,7 @@ class PageResponder final : public Responder, public std::enable_shared_from_thi
  public:
   PageResponder(std::uint64_t id, WebKitScriptMessageReply* reply, JSCContext* js,
                 std::shared_ptr<MainQueue> queue, std::string window_label,
-                std::shared_ptr<FetchedAnswers> fetched);
+                FetchedAnswers::Load load, std::shared_ptr<FetchedAnswers> fetched);
   ~PageResponder() override;
 
   void resolve(std::string json_text) override;
@@ -36,6 +36,7 @@ class PageResponder final : public Responder, public std::enable_shared_from_thi
   JSCContext* js_;
   std::shared_ptr<MainQueue> queue_;
   std::string window_label_;
+  FetchedAnswers::Load load_;  // of the document that asked
   std::shared_ptr<FetchedAnswers> fetched_;
   std::atomic<bool> answered_{false};
 };
