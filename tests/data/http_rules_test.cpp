@@ -46,6 +46,29 @@ TEST(DeclaredLength, OnlyDigitsAreALengthAndAnythingAboveTheLimitIsTooLarge) {
   }
 }
 
+TEST(DeclaredLength, RepeatedValuesAreOneLengthWhenTheirNumbersAre) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {" 10\r\n", "10", true},
+      {"\t010 ", "  10\r\n", true},
+      {"0", "000", true},
+      {"99999999999999999999999", "0099999999999999999999999", true},
+      {"99999999999999999999999", "99999999999999999999998", false},
+      {"10", "11", false},
+      {"10", "1 0", false},
+      {"10", "", false},
+      {"10x", " 10x\r\n", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_declared_length(c.a, c.b), c.same) << '"' << c.a << "\" \"" << c.b << '"';
+    EXPECT_EQ(same_declared_length(c.b, c.a), c.same) << '"' << c.b << "\" \"" << c.a << '"';
+  }
+}
+
 TEST(RedirectRule, FollowsOnlyTheFiveRedirectsToHttpOrHttps) {
   using K = RedirectStep::Kind;
   struct Case {
