@@ -145,8 +145,7 @@ struct Transfer {
   }
 
   bool header_block_ended() {
-    const RedirectStep step =
-        next_step(url, block_status, block_location, redirects, request->refuse_https_to_http);
+    const RedirectStep step = next_step(url, block_status, block_location, redirects);
     switch (step.kind) {
       case RedirectStep::Kind::follow:
         redirect_target = step.target;

@@ -35,8 +35,6 @@ struct HttpRequest {
   std::string user_agent = "VANTELLO-Desktop/" + std::string(kProgramVersion);
   std::string accept;  // empty: "*/*"
   HttpLimits limits;
-  // For downloads whose trust rests on TLS: a redirect to plain http is a failure.
-  bool refuse_https_to_http = false;
 };
 
 struct HttpResponse {
