@@ -1,10 +1,8 @@
 #include "data/wall_data.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
-#include "base/large_pages.hpp"
+#include "base/regular_file.hpp"
 #include "data/cache_store.hpp"
 #include "data/data_path.hpp"
 #include "data/sorted_json.hpp"
@@ -43,22 +41,10 @@ std::optional<std::filesystem::path> wall_cache_folder(
 }
 
 std::optional<std::string> read_cached_json(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  std::string bytes;
-  if (!ec) {
-    bytes.reserve(static_cast<std::size_t>(size));
-    prefer_large_pages(bytes.data(), bytes.capacity());
-    bytes.resize(static_cast<std::size_t>(size));
-  }
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  // A file that grew meanwhile is still read whole.
-  if (in) bytes.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  auto text = sorted_compact_json(std::move(bytes));
+  // A folder or pipe where the copy would be (a name can be another name's folder) is no copy.
+  auto bytes = read_regular_file(file);
+  if (!bytes) return std::nullopt;
+  auto text = sorted_compact_json(std::move(*bytes));
   if (!text) return std::nullopt;
   return std::move(text).value();
 }

@@ -28,7 +28,8 @@ struct DataSource {
 Result<std::string> fetch_wall_data(const std::filesystem::path& cache_folder,
                                     std::string_view name, const DataSource& source);
 
-// The cached copy as compact sorted text; nothing when it is missing, unreadable or not JSON.
+// The cached copy as compact sorted text; nothing when it is missing, not a regular file,
+// unreadable or not JSON.
 std::optional<std::string> read_cached_json(const std::filesystem::path& file);
 
 }  // namespace vantello

@@ -36,6 +36,11 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// A field value as it reads in a one-line message.
+std::string field_text(std::string_view value) {
+  return one_line(std::string(trimmed_field_value(value)));
+}
+
 // The value of header `line` when its name is `name` (given in lower case and with its colon).
 bool field_value(std::string_view line, std::string_view name, std::string_view& value) {
   if (line.size() < name.size()) return false;
@@ -70,6 +75,8 @@ struct Transfer {
   bool block_has_location = false;
   std::string block_length;
   bool block_has_length = false;
+  // The first Content-Length that declared another length than `block_length`, if one did.
+  std::string block_other_length;
   bool block_lengths_differ = false;
 
   HttpResponse result;
@@ -91,6 +98,7 @@ struct Transfer {
     block_has_location = false;
     block_length.clear();
     block_has_length = false;
+    block_other_length.clear();
     block_lengths_differ = false;
   }
 
@@ -121,9 +129,14 @@ struct Transfer {
       return true;
     }
     if (field_value(line, "content-length:", value)) {
-      if (block_has_length && value != block_length) block_lengths_differ = true;
-      block_length.assign(value);
-      block_has_length = true;
+      // A length repeated with other spacing or leading zeros is still one length.
+      if (!block_has_length) {
+        block_length.assign(value);
+        block_has_length = true;
+      } else if (!block_lengths_differ && !same_declared_length(block_length, value)) {
+        block_other_length.assign(value);
+        block_lengths_differ = true;
+      }
       return true;
     }
     if (line != "\r\n" && line != "\n") return true;
@@ -132,8 +145,7 @@ struct Transfer {
   }
 
   bool header_block_ended() {
-    const RedirectStep step =
-        next_step(url, block_status, block_location, redirects, request->refuse_https_to_http);
+    const RedirectStep step = next_step(url, block_status, block_location, redirects);
     switch (step.kind) {
       case RedirectStep::Kind::follow:
         redirect_target = step.target;
@@ -150,16 +162,19 @@ struct Transfer {
     }
     result.status = block_status;
     if (block_status < 200 || block_status > 299) return end_with(HttpResponse::Outcome::status);
+    if (block_lengths_differ) {
+      return end_with(HttpResponse::Outcome::network,
+                      "conflicting Content-Length values: " + field_text(block_length) + " and " +
+                          field_text(block_other_length));
+    }
     if (block_has_length) {
-      const DeclaredLength declared = read_declared_length(
-          block_lengths_differ ? std::string_view("differ") : std::string_view(block_length),
-          request->limits.max_body);
+      const DeclaredLength declared = read_declared_length(block_length, request->limits.max_body);
       switch (declared.verdict) {
         case DeclaredLength::Verdict::too_large:
           return end_with(HttpResponse::Outcome::too_large);
         case DeclaredLength::Verdict::malformed:
           return end_with(HttpResponse::Outcome::network,
-                          "malformed Content-Length: " + one_line(block_length));
+                          "malformed Content-Length: " + field_text(block_length));
         case DeclaredLength::Verdict::fits:
           result.body.reserve(static_cast<std::size_t>(declared.bytes) + kBodySlack);
           break;

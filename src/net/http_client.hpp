@@ -23,7 +23,9 @@ struct HttpLimits {
   // The whole request, redirects and body included.
   std::chrono::milliseconds total{0};
   std::chrono::milliseconds connect{0};
-  // A transfer that receives nothing for this long has stalled (whole seconds).
+  // A transfer that receives under 1 byte per second for this long has stalled (whole seconds).
+  // This is libcurl's low-speed limit: it measures over the last few seconds and counts body bytes
+  // only, so a slow trickle of bytes, or of headers, stalls as surely as silence.
   std::chrono::milliseconds stall{0};
   // A declared length above it is refused before any body byte; an undeclared body is cut off
   // once it grows past it.
@@ -35,8 +37,6 @@ struct HttpRequest {
   std::string user_agent = "VANTELLO-Desktop/" + std::string(kProgramVersion);
   std::string accept;  // empty: "*/*"
   HttpLimits limits;
-  // For downloads whose trust rests on TLS: a redirect to plain http is a failure.
-  bool refuse_https_to_http = false;
 };
 
 struct HttpResponse {

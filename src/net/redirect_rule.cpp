@@ -57,13 +57,13 @@ bool is_redirect_status(long status) {
 }
 
 RedirectStep next_step(std::string_view current, long status, std::string_view location,
-                       int redirects_followed, bool refuse_https_to_http) {
+                       int redirects_followed) {
   location = trimmed(location);
   if (!is_redirect_status(status) || location.empty()) return {};
   Resolved target = resolve(current, location);
   if (target.scheme != "http" && target.scheme != "https") return {};
   if (redirects_followed >= kMaxRedirects) return {RedirectStep::Kind::too_many, {}};
-  if (refuse_https_to_http && target.scheme == "http" && target.base_scheme == "https") {
+  if (target.scheme == "http" && target.base_scheme == "https") {
     return {RedirectStep::Kind::https_to_http, {}};
   }
   return {RedirectStep::Kind::follow, std::move(target.url)};

@@ -91,15 +91,17 @@ Result<InstallerFile> installer_from_zip(const std::string& download, std::strin
     const char* raw_name = zip_get_name(archive.get(), index, ZIP_FL_ENC_GUESS);
     if (!raw_name) continue;
     const std::string_view name = base_name(raw_name);
+    // Windows names ignore case: "SETUP.EXE" is an installer as much as "setup.exe".
     const std::string_view ext = extension(name);
-    if (ext != "exe" && ext != "msi") continue;
+    const bool exe = equals_ignoring_case(ext, "exe");
+    if (!exe && !equals_ignoring_case(ext, "msi")) continue;
 
     InstallerFile file;
-    file.kind = ext == "exe" ? InstallerKind::exe : InstallerKind::msi;
+    file.kind = exe ? InstallerKind::exe : InstallerKind::msi;
     // The archive names the file; a name that would not stay a plain file in our folder is
     // replaced by ours, keeping the kind.
     file.file_name =
-        is_safe_file_name(name) ? std::string(name) : std::string(stem) + "." + std::string(ext);
+        is_safe_file_name(name) ? std::string(name) : std::string(stem) + (exe ? ".exe" : ".msi");
     zip_stat_t stat;
     if (zip_stat_index(archive.get(), index, 0, &stat) != 0) {
       return fail("the archive entry " + file.file_name + " cannot be read");

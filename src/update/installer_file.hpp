@@ -18,9 +18,10 @@ struct InstallerFile {
   std::string bytes;
 };
 
-// `stem` names a bare executable or package; an installer from an archive keeps its own file name
-// when that name stays a plain file in the folder it is written to on Windows, and is `stem` with
-// its extension otherwise.
+// `stem` names a bare executable or package. From an archive, the first entry whose extension is
+// "exe" or "msi" in any case is the installer; it keeps its own file name when that name stays a
+// plain file in the folder it is written to on Windows, and is `stem` with ".exe" or ".msi"
+// otherwise.
 Result<InstallerFile> installer_from_download(std::string download, std::string_view stem);
 
 // The program to start and its arguments, in passive mode.

@@ -18,8 +18,8 @@ Result<UpdateAnswer> update_get(const std::string& url, std::string_view accept,
   request.limits.connect = limits.connect;
   request.limits.stall = limits.stall;
   request.limits.max_body = max_body;
-  // The installer's signature is checked, but the manifest's trust rests on TLS alone.
-  request.refuse_https_to_http = true;
+  // The installer's signature is checked, but the manifest's trust rests on TLS alone: the client
+  // refuses every redirect from https to http.
 
   HttpResponse got = shared_http_client().get(request);
   switch (got.outcome) {

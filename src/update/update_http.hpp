@@ -13,7 +13,7 @@ namespace vantello {
 
 struct UpdateRequestLimits {
   std::chrono::milliseconds connect{std::chrono::seconds(30)};
-  // A transfer that receives nothing for this long has stalled.
+  // A transfer that receives under 1 byte of body per second for this long has stalled.
   std::chrono::milliseconds stall{std::chrono::seconds(60)};
   // Whole-request limits: the manifest is small; the installer may be large on a slow line.
   std::chrono::milliseconds manifest{std::chrono::minutes(2)};

@@ -3,15 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "base/file_sync.hpp"
+#include "base/regular_file.hpp"
 #include "base/stack_thread.hpp"
 
 namespace vantello {
@@ -48,6 +55,35 @@ TEST(FileSync, WrittenBytesAreInTheFileBeforeItIsClosed) {
   }
   std::fclose(file);
   std::filesystem::remove(path);
+}
+
+TEST(RegularFile, ReadsOnlyARegularFileAndWritesOnlyANewOne) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / "vantello-regular-file-test";
+  fs::remove_all(root);
+  fs::create_directories(root / "folder");
+  const fs::path file = root / "copy.json";
+  EXPECT_EQ(write_new_file(file, "[1]"), NewFile::written);
+  EXPECT_EQ(write_new_file(file, "[2]"), NewFile::name_taken);
+  EXPECT_EQ(write_new_file(root / "missing" / "x.json", "[2]"), NewFile::failed);
+  EXPECT_FALSE(fs::exists(root / "missing"));
+#ifndef _WIN32
+  EXPECT_EQ(write_new_file(root / "folder", "[2]"), NewFile::name_taken);
+  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);  // no writer: opening it must not wait
+#endif
+  const std::pair<const char*, std::optional<std::string>> reads[] = {
+      {"copy.json", "[1]"},
+      {"folder", std::nullopt},
+      {"missing", std::nullopt},
+#ifndef _WIN32
+      {"pipe", std::nullopt},
+#endif
+  };
+  for (const auto& [name, bytes] : reads) EXPECT_EQ(read_regular_file(root / name), bytes) << name;
+  const std::string large(3u << 20, 'x');  // spans a large page
+  EXPECT_EQ(write_new_file(root / "large", large), NewFile::written);
+  EXPECT_EQ(read_regular_file(root / "large"), large);
+  fs::remove_all(root);
 }
 
 }  // namespace

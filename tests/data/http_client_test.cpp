@@ -50,6 +50,31 @@ TEST(HttpClient, BodiesAreHeldToTheLimitWithOrWithoutADeclaredLength) {
   }
 }
 
+TEST(HttpClient, ARepeatedLengthCountsByItsNumber) {
+  struct Case {
+    std::string head;
+    std::string error;  // empty: the body arrives
+  };
+  const Case cases[] = {
+      {"Content-Length: 10\r\nContent-Length: 10\r\n", ""},
+      {"Content-Length: 10\r\nContent-Length:10\r\n", ""},
+      {"Content-Length:\t10 \r\ncontent-length:  0010\r\n", ""},
+      {"Content-Length: 10\r\nContent-Length: 11\r\n",
+       "conflicting Content-Length values: 10 and 11"},
+      {"Content-Length: 10\r\nContent-Length: 10\r\nContent-Length: 1 0\r\n",
+       "conflicting Content-Length values: 10 and 1 0"},
+      {"Content-Length: 10x\r\nContent-Length: 10x\r\n", "malformed Content-Length: 10x"},
+  };
+  const std::string body(10, '7');
+  for (const Case& c : cases) {
+    RawSite site("HTTP/1.1 200 OK\r\n" + c.head + "\r\n" + body, 0ms);
+    const HttpResponse got = shared_http_client().get(request_to(site.base() + "/x", 1000));
+    EXPECT_EQ(got.outcome, c.error.empty() ? Outcome::body : Outcome::network) << c.head;
+    EXPECT_EQ(got.network_error, c.error) << c.head;
+    EXPECT_EQ(got.body, c.error.empty() ? body : "") << c.head;
+  }
+}
+
 TEST(HttpClient, AThrowInsideATransferEndsItAsANetworkFailure) {
   // A length no string can hold, under a limit that lets it through: making room throws inside
   // libcurl's header callback.

@@ -46,6 +46,29 @@ TEST(DeclaredLength, OnlyDigitsAreALengthAndAnythingAboveTheLimitIsTooLarge) {
   }
 }
 
+TEST(DeclaredLength, RepeatedValuesAreOneLengthWhenTheirNumbersAre) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {" 10\r\n", "10", true},
+      {"\t010 ", "  10\r\n", true},
+      {"0", "000", true},
+      {"99999999999999999999999", "0099999999999999999999999", true},
+      {"99999999999999999999999", "99999999999999999999998", false},
+      {"10", "11", false},
+      {"10", "1 0", false},
+      {"10", "", false},
+      {"10x", " 10x\r\n", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(same_declared_length(c.a, c.b), c.same) << '"' << c.a << "\" \"" << c.b << '"';
+    EXPECT_EQ(same_declared_length(c.b, c.a), c.same) << '"' << c.b << "\" \"" << c.a << '"';
+  }
+}
+
 TEST(RedirectRule, FollowsOnlyTheFiveRedirectsToHttpOrHttps) {
   using K = RedirectStep::Kind;
   struct Case {
@@ -53,42 +76,42 @@ TEST(RedirectRule, FollowsOnlyTheFiveRedirectsToHttpOrHttps) {
     long status;
     const char* location;
     int followed;
-    bool refuse_https_to_http;
     K kind;
     const char* target;
   };
   const char* site = "https://site.test/wall/data/a.json";
   const Case cases[] = {
-      {site, 301, "/b.json", 0, false, K::follow, "https://site.test/b.json"},
-      {site, 302, "b.json", 0, false, K::follow, "https://site.test/wall/data/b.json"},
-      {site, 303, " https://other.test/c ", 0, false, K::follow, "https://other.test/c"},
-      {site, 307, "//cdn.test/d", 0, false, K::follow, "https://cdn.test/d"},
-      {site, 308, "HTTP://cdn.test/e", 0, false, K::follow, "http://cdn.test/e"},
-      {"http://site.test/a", 302, "https://site.test/a", 0, true, K::follow, "https://site.test/a"},
-      {"http://site.test/a", 302, "http://site.test/b", 0, true, K::follow, "http://site.test/b"},
-      {site, 302, "http://site.test/a", 0, true, K::https_to_http, ""},
-      {site, 302, "HTTP://site.test/a", 0, true, K::https_to_http, ""},
-      {site, 302, "/b.json", 9, false, K::follow, "https://site.test/b.json"},
-      {site, 302, "/b.json", 10, false, K::too_many, ""},
+      {site, 301, "/b.json", 0, K::follow, "https://site.test/b.json"},
+      {site, 302, "b.json", 0, K::follow, "https://site.test/wall/data/b.json"},
+      {site, 303, " https://other.test/c ", 0, K::follow, "https://other.test/c"},
+      {site, 307, "//cdn.test/d", 0, K::follow, "https://cdn.test/d"},
+      {"http://site.test/a", 308, "HTTP://cdn.test/e", 0, K::follow, "http://cdn.test/e"},
+      {"http://site.test/a", 302, "https://site.test/a", 0, K::follow, "https://site.test/a"},
+      {"http://site.test/a", 302, "http://site.test/b", 0, K::follow, "http://site.test/b"},
+      // Whatever is asked for, data file or installer: nothing that came over TLS leaves it.
+      {site, 302, "http://site.test/a", 0, K::https_to_http, ""},
+      {site, 308, "HTTP://cdn.test/e", 0, K::https_to_http, ""},
+      {"HTTPS://site.test/a", 301, "http://site.test/a", 0, K::https_to_http, ""},
+      {site, 302, "/b.json", 9, K::follow, "https://site.test/b.json"},
+      {site, 302, "/b.json", 10, K::too_many, ""},
       // No usable Location: the answer stands as it is.
-      {site, 301, "", 0, false, K::final_answer, ""},
-      {site, 301, " \r\n", 0, false, K::final_answer, ""},
-      {site, 302, "ftp://site.test/a", 0, false, K::final_answer, ""},
-      {site, 302, "file:///etc/passwd", 0, false, K::final_answer, ""},
-      {site, 302, "http://[::1", 0, false, K::final_answer, ""},
+      {site, 301, "", 0, K::final_answer, ""},
+      {site, 301, " \r\n", 0, K::final_answer, ""},
+      {site, 302, "ftp://site.test/a", 0, K::final_answer, ""},
+      {site, 302, "file:///etc/passwd", 0, K::final_answer, ""},
+      {site, 302, "http://[::1", 0, K::final_answer, ""},
       // Other statuses are final whatever their Location.
-      {site, 300, "/b.json", 0, false, K::final_answer, ""},
-      {site, 304, "/b.json", 0, false, K::final_answer, ""},
-      {site, 305, "/b.json", 0, false, K::final_answer, ""},
-      {site, 306, "/b.json", 0, false, K::final_answer, ""},
-      {site, 200, "/b.json", 0, false, K::final_answer, ""},
-      {site, 201, "/b.json", 0, false, K::final_answer, ""},
+      {site, 300, "/b.json", 0, K::final_answer, ""},
+      {site, 304, "/b.json", 0, K::final_answer, ""},
+      {site, 305, "/b.json", 0, K::final_answer, ""},
+      {site, 306, "/b.json", 0, K::final_answer, ""},
+      {site, 200, "/b.json", 0, K::final_answer, ""},
+      {site, 201, "/b.json", 0, K::final_answer, ""},
   };
   for (const Case& c : cases) {
-    const RedirectStep step =
-        next_step(c.current, c.status, c.location, c.followed, c.refuse_https_to_http);
-    EXPECT_EQ(step.kind, c.kind) << c.status << " " << c.location;
-    EXPECT_EQ(step.target, c.target) << c.status << " " << c.location;
+    const RedirectStep step = next_step(c.current, c.status, c.location, c.followed);
+    EXPECT_EQ(step.kind, c.kind) << c.current << " " << c.status << " " << c.location;
+    EXPECT_EQ(step.target, c.target) << c.current << " " << c.status << " " << c.location;
   }
 }
 

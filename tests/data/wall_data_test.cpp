@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -314,6 +320,72 @@ TEST_F(WallData, BrokenBodyFallsBackToTheCopy) {
   EXPECT_EQ(*with, kCachedValue);
 }
 
+// The job's answer as "value <text>" or "error <text>". The job runs on a thread of its own: one
+// that throws fails the case rather than the run, and one that hangs opening a pipe for reading is
+// given writers until it lets go, then reported.
+std::string fetch_guarded(const fs::path& cache, const std::string& name,
+                          const DataSource& source) {
+  auto job = std::async(std::launch::async, [&]() -> std::string {
+    try {
+      auto got = fetch_wall_data(cache, name, source);
+      return got.ok() ? "value " + *got : "error " + got.error();
+    } catch (const std::exception& e) {
+      return std::string("threw ") + e.what();
+    }
+  });
+  if (job.wait_for(10s) == std::future_status::ready) return job.get();
+  while (job.wait_for(100ms) != std::future_status::ready) {
+    const int writer = ::open((cache / name).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+  }
+  return "blocked, then " + job.get();
+}
+
+TEST_F(WallData, AnEntryThatIsNotARegularFileIsNoCachedCopy) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> make;
+  };
+  const Case cases[] = {
+      {"folder", [](const fs::path& f) { fs::create_directories(f / "x.json"); }},
+      {"pipe", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }},
+      // Opens, but every read fails: address 0 of a process is never mapped.
+      {"read fails", [](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); }},
+      {"dangling link", [](const fs::path& f) { fs::create_symlink(f.string() + ".gone", f); }},
+  };
+  TestSite site;
+  for (const Case& c : cases) {
+    for (const int status : {200, 404}) {
+      fs::remove_all(cache_);
+      fs::create_directories(cache_ / "m");
+      c.make(cache_ / "m" / "e.json");
+      serve(site, status, kSiteValue);
+      const auto asked = site.requests().size();
+      EXPECT_EQ(fetch_guarded(cache_, "m/e.json", source(site.base())),
+                status == 200 ? std::string("value ") + kSiteValue
+                              : std::string("error m/e.json: HTTP 404 Not Found"))
+          << c.label << ", site answers " << status;
+      EXPECT_EQ(site.requests().size(), asked + 1) << c.label << ", site answers " << status;
+      // A store that could not replace the entry leaves nothing of its own behind.
+      for (const auto& entry : fs::directory_iterator(cache_ / "m")) {
+        EXPECT_EQ(entry.path().filename(), "e.json") << c.label << ", site answers " << status;
+      }
+    }
+  }
+}
+
+TEST_F(WallData, ANameWhoseCopyBecameAFolderIsDownloaded) {
+  TestSite site;
+  serve(site, 200, "[6]");
+  EXPECT_EQ(fetch_guarded(cache_, "ok6.json/x.json", source(site.base())), "value [6]");
+  EXPECT_EQ(fetch_guarded(cache_, "ok6.json", source(site.base())), "value [6]");
+  serve(site, 503, "");
+  EXPECT_EQ(fetch_guarded(cache_, "ok6.json", source(site.base())),
+            "error ok6.json: HTTP 503 Service Unavailable");
+  EXPECT_EQ(site.requests().size(), 3u);
+  EXPECT_EQ(read_file(cache_ / "ok6.json" / "x.json"), "[6]");
+}
+
 TEST_F(WallData, UnwritableCacheStillServesEveryDownload) {
   TestSite site;
   serve(site, 200, "{\"b\":1,\"a\":2}");
@@ -337,7 +409,9 @@ TEST_F(WallData, StoresTheBodyAsReceived) {
     EXPECT_EQ(*value, R"({"a":[1.50,-0],"z":1})");
     EXPECT_EQ(read_file(cache_ / name), body);
   }
-  EXPECT_FALSE(fs::exists(cache_ / ".json.json.part"));
+  for (const auto& entry : fs::recursive_directory_iterator(cache_)) {
+    EXPECT_NE(entry.path().extension(), ".part") << entry.path();
+  }
 }
 
 TEST_F(WallData, ConcurrentRequestsForOneMissingFileEachGetTheirOwnAndTheCopyIsOneWhole) {
