@@ -8,10 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "base/file_sync.hpp"
+#include "base/small_file.hpp"
 #include "base/stack_thread.hpp"
 
 namespace vantello {
@@ -48,6 +50,43 @@ TEST(FileSync, WrittenBytesAreInTheFileBeforeItIsClosed) {
   }
   std::fclose(file);
   std::filesystem::remove(path);
+}
+
+TEST(SmallFile, ReadsOnlyAWholeRegularFileWithinTheLimit) {
+  namespace fs = std::filesystem;
+  const auto folder = fs::temp_directory_path() / "vantello-small-file-test";
+  fs::remove_all(folder);
+  fs::create_directories(folder / "folder");
+  std::ofstream(folder / "fits", std::ios::binary) << "12345678";
+  std::ofstream(folder / "larger", std::ios::binary) << "123456789";
+  const std::pair<const char*, std::optional<std::string>> cases[] = {{"fits", "12345678"},
+                                                                      {"larger", std::nullopt},
+                                                                      {"folder", std::nullopt},
+                                                                      {"missing", std::nullopt}};
+  for (const auto& [name, text] : cases)
+    EXPECT_EQ(read_regular_file(folder / name, 8), text) << name;
+  fs::remove_all(folder);
+}
+
+TEST(SmallFile, EachNewFileBesideHasANameOfItsOwn) {
+  namespace fs = std::filesystem;
+  const auto folder = fs::temp_directory_path() / "vantello-new-file-test";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  auto one = create_file_beside(folder / "config.json", std::nullopt);
+  auto two =
+      create_file_beside(folder / "config.json", fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_TRUE(one.ok()) << one.error();
+  ASSERT_TRUE(two.ok()) << two.error();
+  EXPECT_NE(one->path, two->path);
+  for (const auto* made : {&*one, &*two}) {
+    EXPECT_EQ(made->path.parent_path(), folder);
+    EXPECT_EQ(made->path.extension(), ".tmp");
+    EXPECT_GE(std::fputs("x", made->file), 0);
+    EXPECT_EQ(std::fclose(made->file), 0);
+    EXPECT_EQ(fs::file_size(made->path), 1u);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
