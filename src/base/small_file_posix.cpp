@@ -42,11 +42,12 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
 Result<NewFile> create_file_beside(const std::filesystem::path& file,
                                    std::optional<std::filesystem::perms> mode) {
   std::random_device random;
-  const std::string stem = file.native() + "." + std::to_string(::getpid()) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", random(), random());
-    std::filesystem::path path = stem + suffix;
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d.%08x%08x.tmp", static_cast<int>(::getpid()), random(),
+                  random());
+    auto path = file;
+    path += suffix;
     // Kept to the owner until it has the mode it should have; without one, the mode any new
     // file gets.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,

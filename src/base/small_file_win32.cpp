@@ -33,15 +33,13 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
 Result<NewFile> create_file_beside(const std::filesystem::path& file,
                                    std::optional<std::filesystem::perms> mode) {
   std::random_device random;
-  auto stem = file;
-  stem += "." + std::to_string(_getpid()) + ".";
   // Windows keeps one bit of the mode: whether the owner may write.
   const bool read_only =
       mode && (*mode & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[24];
-    std::snprintf(suffix, sizeof suffix, "%08x%08x.tmp", random(), random());
-    auto path = stem;
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%d.%08x%08x.tmp", _getpid(), random(), random());
+    auto path = file;
     path += suffix;
     int fd = -1;
     const errno_t error =
