@@ -7,9 +7,27 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <random>
 
 namespace vantello {
+
+namespace {
+
+// A part of a name others cannot guess, so nobody can take the name first; nothing where the
+// system has no random source, which it reports by throwing.
+std::optional<std::string> random_part() {
+  try {
+    std::random_device random;
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return std::string(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
   // Looked at before it is opened: opening a device can do things of its own.
@@ -41,11 +59,12 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
 
 Result<NewFile> create_file_beside(const std::filesystem::path& file,
                                    std::optional<std::filesystem::perms> mode) {
-  std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto random = random_part();
+    if (!random) return fail("no random source for a name beside " + file.string());
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%d.%08x%08x.tmp", static_cast<int>(::getpid()), random(),
-                  random());
+    std::snprintf(suffix, sizeof suffix, ".%d.%s.tmp", static_cast<int>(::getpid()),
+                  random->c_str());
     auto path = file;
     path += suffix;
     // Kept to the owner until it has the mode it should have; without one, the mode any new

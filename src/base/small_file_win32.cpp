@@ -8,10 +8,28 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <random>
 #include <system_error>
 
 namespace vantello {
+
+namespace {
+
+// A part of a name others cannot guess, so nobody can take the name first; nothing where the
+// system has no random source, which it reports by throwing.
+std::optional<std::string> random_part() {
+  try {
+    std::random_device random;
+    char text[24];
+    std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+    return std::string(text);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
 
 std::optional<std::string> read_regular_file(const std::filesystem::path& path, std::size_t limit) {
   std::error_code ec;
@@ -32,13 +50,14 @@ std::optional<std::string> read_regular_file(const std::filesystem::path& path, 
 
 Result<NewFile> create_file_beside(const std::filesystem::path& file,
                                    std::optional<std::filesystem::perms> mode) {
-  std::random_device random;
   // Windows keeps one bit of the mode: whether the owner may write.
   const bool read_only =
       mode && (*mode & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
   for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto random = random_part();
+    if (!random) return fail("no random source for a name beside " + file.string());
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%d.%08x%08x.tmp", _getpid(), random(), random());
+    std::snprintf(suffix, sizeof suffix, ".%d.%s.tmp", _getpid(), random->c_str());
     auto path = file;
     path += suffix;
     int fd = -1;
