@@ -1,7 +1,6 @@
 #include "data/cache_store.hpp"
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,20 +24,6 @@ std::mutex& store_lock(const std::filesystem::path& cache_file) {
   static std::array<std::mutex, 64> locks;
   const auto key = store_lock_key(cache_file, kCaseInsensitiveFiles);
   return locks[std::hash<std::filesystem::path::string_type>{}(key) % locks.size()];
-}
-
-// A name found taken belongs to another store, or was left by one that never finished; either
-// way the next tag is tried, a bounded number of times.
-constexpr int kTemporaryNameAttempts = 16;
-
-// The temporary name with a tag of this store's own before ".part": the process and a count
-// within it, so no two stores running at once start from one name, even for two cache names
-// whose plain temporary names are one (".json" and ".json.json").
-std::filesystem::path own_temporary_path(const std::filesystem::path& cache_file) {
-  static std::atomic<unsigned long long> stores{0};
-  std::filesystem::path part = temporary_path(cache_file);
-  const std::string tag = std::to_string(process_id()) + "-" + std::to_string(++stores);
-  return part.replace_extension("." + tag + ".part");
 }
 
 }  // namespace
@@ -65,22 +50,14 @@ bool store_cache_file(const std::filesystem::path& cache_file, std::string_view 
   std::error_code ec;
   std::filesystem::create_directories(cache_file.parent_path(), ec);  // a failure shows at write
   std::lock_guard guard(store_lock(cache_file));
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-    const std::filesystem::path part = own_temporary_path(cache_file);
-    switch (write_new_file(part, bytes)) {
-      case NewFile::name_taken:
-        continue;
-      case NewFile::failed:
-        return false;
-      case NewFile::written:
-        break;
-    }
-    std::filesystem::rename(part, cache_file, ec);
-    if (!ec) return true;
-    // The cache file's name is held by something that cannot be replaced (a folder).
-    std::filesystem::remove(part, ec);
-    return false;
-  }
+  // A file of this store's own, so no two stores running at once share one, even for two cache
+  // names whose plain temporary names are one (".json" and ".json.json").
+  const auto part = write_new_file(temporary_path(cache_file), bytes);
+  if (!part) return false;
+  std::filesystem::rename(*part, cache_file, ec);
+  if (!ec) return true;
+  // The cache file's name is held by something that cannot be replaced (a folder).
+  std::filesystem::remove(*part, ec);
   return false;
 }
 

@@ -9,7 +9,7 @@ namespace vantello {
 // The temporary name of `cache_file`: the file name followed by ".part", except that a bare
 // ".json" counts as having no extension (".json.json.part"). Two cache names can share it, so each
 // store writes a new file of its own, this name with the store's tag before ".part"
-// ("index.json.<tag>.part"), and renames that.
+// ("index.json.<process>.<random>.part"), and renames that.
 std::filesystem::path temporary_path(const std::filesystem::path& cache_file);
 
 // What decides which stores of the cache wait for each other: one file, one key. Where the file

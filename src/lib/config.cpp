@@ -1,15 +1,11 @@
 #include "lib/config.hpp"
 
-#include "base/file_sync.hpp"
 #include "base/json_skip.hpp"
+#include "base/regular_file.hpp"
 #include "lib/arguments.hpp"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <system_error>
 
 namespace vantello {
@@ -226,13 +222,9 @@ void put_bool(std::string& out, bool b) {
   out += b ? "true" : "false";
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return text;
-}
+// A settings file is a few hundred bytes. A megabyte leaves any file a person writes by hand far
+// inside, and keeps what a wrong file (a log, an image) can cost at start-up to a blink.
+constexpr std::size_t kMaxSettingsBytes = 1u << 20;
 
 }  // namespace
 
@@ -280,7 +272,7 @@ std::string config_file_text(const Config& c) {
 
 Config load_config(const std::optional<std::filesystem::path>& path) {
   if (!path) return Config{};
-  auto text = read_file(*path);
+  auto text = read_regular_file(*path, kMaxSettingsBytes);
   if (!text) return Config{};
   return parse_config(*text);
 }
@@ -307,27 +299,17 @@ Result<std::filesystem::path> stage_config(const std::filesystem::path& path,
   const auto target = file_behind_links(path);
   std::error_code ec;
   std::filesystem::create_directories(target.parent_path(), ec);
-  auto staged = target;
-  staged += ".tmp";
-  // Whatever an interrupted save left here (a read-only file, even a link) is not written
-  // through: it goes, and a new file takes its name.
-  std::filesystem::remove(staged, ec);
-  const std::string text = config_file_text(config);
-  std::FILE* f = std::fopen(staged.string().c_str(), "wb");
-  if (!f) return fail("cannot create " + staged.string());
+  // What an interrupted save left under the one name saves used to stage under goes; removing
+  // a name never writes through it, and where it cannot go it stays out of the way.
+  auto stale = target;
+  stale += ".tmp";
+  std::filesystem::remove(stale, ec);
   // The replacement keeps the access the user gave the file, before any of the text is in it.
+  std::optional<std::filesystem::perms> mode;
   const auto existing = std::filesystem::status(target, ec);
-  if (!ec && std::filesystem::exists(existing)) {
-    std::filesystem::permissions(staged, existing.permissions(),
-                                 std::filesystem::perm_options::replace, ec);
-  }
-  bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size() && flush_to_disk(f);
-  written = (std::fclose(f) == 0) && written;
-  if (!written) {
-    std::filesystem::remove(staged, ec);
-    return fail("cannot write " + staged.string());
-  }
-  return staged;
+  if (!ec && std::filesystem::exists(existing)) mode = existing.permissions();
+  // Staged under that name with a tag of its own: "config.json.<process>.<random>.tmp".
+  return write_new_file(stale, config_file_text(config), {.mode = mode, .to_disk = true});
 }
 
 Status save_config(const std::optional<std::filesystem::path>& path, const Config& config) {

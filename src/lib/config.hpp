@@ -50,13 +50,14 @@ Config parse_config(std::string_view text);
 // The exact bytes the settings file holds for a record.
 std::string config_file_text(const Config& config);
 
-// Reading never fails and never writes: a missing, unreadable or unusable file gives the defaults.
+// Reading never fails, never waits and never writes: a missing, unreadable or unusable file gives
+// the defaults, and so does anything at the name but a regular file of a settings file's size.
 Config load_config(const std::optional<std::filesystem::path>& path);
 
-// Writes through a temporary file in the same folder renamed over the old one, so an interrupted
-// save never leaves a truncated file. A file that is a symbolic link is saved to its target (the
-// link stays), and the file keeps its permission bits. Failures are reported but callers may
-// ignore them.
+// Writes through a temporary file of its own in the same folder renamed over the old one, so an
+// interrupted save never leaves a truncated file and two saves at once never share one. A file that
+// is a symbolic link is saved to its target (the link stays), and the file keeps its permission
+// bits. Failures are reported but callers may ignore them.
 Status save_config(const std::optional<std::filesystem::path>& path, const Config& config);
 
 // The page's `perf` argument: absent or null gives no Perf; a fault gives the reader's message.

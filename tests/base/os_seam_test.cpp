@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -57,33 +59,95 @@ TEST(FileSync, WrittenBytesAreInTheFileBeforeItIsClosed) {
   std::filesystem::remove(path);
 }
 
-TEST(RegularFile, ReadsOnlyARegularFileAndWritesOnlyANewOne) {
+// A fresh folder under the system's temporary folder, of this run alone (other checkouts may run
+// the same test at once), gone again with the test.
+class SeamFolder {
+ public:
+  explicit SeamFolder(const char* name) : path_(std::filesystem::temp_directory_path() / name) {
+    path_ += "-";
+    path_ += std::to_string(std::random_device{}());
+    std::filesystem::create_directories(path_);
+  }
+  ~SeamFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(RegularFile, ReadsOnlyAWholeRegularFileWithinTheLimit) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / "vantello-regular-file-test";
-  fs::remove_all(root);
-  fs::create_directories(root / "folder");
-  const fs::path file = root / "copy.json";
-  EXPECT_EQ(write_new_file(file, "[1]"), NewFile::written);
-  EXPECT_EQ(write_new_file(file, "[2]"), NewFile::name_taken);
-  EXPECT_EQ(write_new_file(root / "missing" / "x.json", "[2]"), NewFile::failed);
-  EXPECT_FALSE(fs::exists(root / "missing"));
+  const SeamFolder root("vantello-regular-file-test");
+  fs::create_directories(root.path() / "folder");
+  std::ofstream(root.path() / "fits", std::ios::binary) << "12345678";
+  std::ofstream(root.path() / "larger", std::ios::binary) << "123456789";
+  const std::string large(3u << 20, 'x');  // spans a large page
+  std::ofstream(root.path() / "large", std::ios::binary) << large;
 #ifndef _WIN32
-  EXPECT_EQ(write_new_file(root / "folder", "[2]"), NewFile::name_taken);
-  ASSERT_EQ(::mkfifo((root / "pipe").c_str(), 0600), 0);  // no writer: opening it must not wait
+  ASSERT_EQ(::mkfifo((root.path() / "pipe").c_str(), 0600), 0);  // no writer: must not be waited on
 #endif
-  const std::pair<const char*, std::optional<std::string>> reads[] = {
-      {"copy.json", "[1]"},
-      {"folder", std::nullopt},
-      {"missing", std::nullopt},
+  struct Case {
+    const char* name;
+    std::size_t limit;
+    std::optional<std::string> bytes;
+  };
+  const Case cases[] = {
+      {"fits", 8, "12345678"},
+      {"fits", kAnySize, "12345678"},
+      {"larger", 8, std::nullopt},
+      {"large", kAnySize, large},
+      {"folder", kAnySize, std::nullopt},
+      {"missing", kAnySize, std::nullopt},
 #ifndef _WIN32
-      {"pipe", std::nullopt},
+      {"pipe", kAnySize, std::nullopt},
 #endif
   };
-  for (const auto& [name, bytes] : reads) EXPECT_EQ(read_regular_file(root / name), bytes) << name;
-  const std::string large(3u << 20, 'x');  // spans a large page
-  EXPECT_EQ(write_new_file(root / "large", large), NewFile::written);
-  EXPECT_EQ(read_regular_file(root / "large"), large);
-  fs::remove_all(root);
+  for (const auto& [name, limit, bytes] : cases) {
+    EXPECT_EQ(read_regular_file(root.path() / name, limit), bytes) << name << " within " << limit;
+  }
+}
+
+TEST(RegularFile, EachNewFileHasANameOfItsOwnAndTheModeAsked) {
+  namespace fs = std::filesystem;
+  const SeamFolder root("vantello-new-file-test");
+  const fs::path like = root.path() / "config.json.tmp";
+  std::ofstream(like, std::ios::binary) << "old";
+  const auto read_only = fs::perms::owner_read;
+  const auto private_mode = fs::perms::owner_read | fs::perms::owner_write;
+  const std::string large(3u << 20, 'y');
+  struct Case {
+    std::string bytes;
+    NewFileOptions options;
+  };
+  const Case cases[] = {
+      {"x", {}},
+      {"x", {.mode = private_mode, .to_disk = true}},
+      {"{}", {.mode = read_only, .to_disk = false}},
+      {large, {}},
+  };
+  std::set<fs::path> made;
+  for (const auto& [bytes, options] : cases) {
+    const auto path = write_new_file(like, bytes, options);
+    ASSERT_TRUE(path.ok()) << path.error();
+    EXPECT_TRUE(made.insert(*path).second) << *path << " was made before";
+    EXPECT_EQ(path->parent_path(), root.path());
+    EXPECT_EQ(path->extension(), ".tmp");
+    EXPECT_EQ(path->filename().string().rfind("config.json.", 0), 0u) << *path;
+    EXPECT_EQ(read_regular_file(*path), bytes) << *path;
+    const auto perms = fs::status(*path).permissions();
+    if (options.mode) {
+      EXPECT_EQ(perms & fs::perms::owner_write, *options.mode & fs::perms::owner_write) << *path;
+#ifndef _WIN32
+      EXPECT_EQ(perms, *options.mode) << *path;  // whatever the umask
+#endif
+    }
+    fs::permissions(*path, fs::perms::owner_write, fs::perm_options::add);  // so it can go
+  }
+  EXPECT_EQ(read_regular_file(like), "old");
+
+  // Nothing is made in a folder that is missing, nor the folder.
+  EXPECT_FALSE(write_new_file(root.path() / "missing" / "x.json.part", "[2]").ok());
+  EXPECT_FALSE(fs::exists(root.path() / "missing"));
 }
 
 }  // namespace

@@ -1,6 +1,17 @@
 #include "lib/config.hpp"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <set>
+#include <thread>
 
 #include "harness.hpp"
 
@@ -164,6 +175,46 @@ TEST(ConfigFile, MissingOrUnknownGivesDefaultsAndNoFile) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "none.json"));
 }
 
+// Read on a thread of its own, so a reader that blocks fails the case instead of hanging the run.
+std::optional<Config> load_within(const std::filesystem::path& path) {
+  auto loaded = std::make_shared<std::promise<Config>>();
+  auto result = loaded->get_future();
+  std::thread([loaded, path] { loaded->set_value(load_config(path)); }).detach();
+  if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return std::nullopt;
+  return result.get();
+}
+
+TEST(ConfigFile, ANameThatIsNoPlainFileIsReadAsNoFileAndLeftAlone) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> make;
+    fs::file_type stays;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& file) { fs::create_directories(file / "inner"); },
+       fs::file_type::directory},
+      {"a pipe nobody writes to",
+       [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       fs::file_type::fifo},
+      {"a link to an endless device",
+       [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, fs::file_type::symlink},
+      {"a file far larger than any settings",
+       [](const fs::path& file) {
+         write_text(file, "{\"speed\": 5" + std::string(2u << 20, ' ') + "}");
+       },
+       fs::file_type::regular},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempDir dir;
+    const auto file = dir.path() / "config.json";
+    tc.make(file);
+    EXPECT_EQ(load_within(file), Config{});
+    EXPECT_EQ(fs::symlink_status(file).type(), tc.stays);
+  }
+}
+
 TEST(ConfigFile, InterruptedSaveLeavesTheOldFile) {
   TempDir dir;
   const auto path = dir.path() / "config.json";
@@ -234,7 +285,7 @@ TEST(ConfigFile, SaveKeepsTheFileItReplaces) {
          EXPECT_FALSE(fs::is_symlink(fs::symlink_status(dir / "config.json")));
          EXPECT_EQ(read_text(dir / "config.json"), saved);
        }},
-      {"a stale read-only temporary file is overwritten",
+      {"a stale read-only temporary file goes",
        [](const fs::path& dir) {
          write_text(dir / "config.json.tmp", std::string(4096, 'x'));
          fs::permissions(dir / "config.json.tmp", fs::perms::owner_read);
@@ -252,6 +303,146 @@ TEST(ConfigFile, SaveKeepsTheFileItReplaces) {
     tc.check(dir.path());
     EXPECT_EQ(load_config(dir.path() / "config.json"), next);
   }
+}
+
+// Root may remove and create names anywhere; the program's user may not. As root the save runs in
+// a child process that has given root up, so the folder's rules hold for it.
+constexpr uid_t kPlainUser = 65534;
+
+bool save_as_plain_user(const std::filesystem::path& path, const Config& config) {
+  if (::geteuid() != 0) return save_config(path, config).ok();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kPlainUser) != 0 || ::setuid(kPlainUser) != 0)
+      ::_exit(2);
+    ::_exit(save_config(path, config).ok() ? 0 : 1);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    ADD_FAILURE() << "the saving child did not end normally";
+    return false;
+  }
+  EXPECT_NE(WEXITSTATUS(status), 2) << "could not give up root";
+  return WEXITSTATUS(status) == 0;
+}
+
+std::set<std::string> names_in(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+// Hands a file the test made to the saver, who is not root.
+void give_to_saver(const std::filesystem::path& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), kPlainUser, kPlainUser), 0);
+  }
+}
+
+TEST(ConfigFile, SaveStagesInAFileOfItsOwn) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    bool needs_another_user;  // to plant a name the saver cannot remove in a folder it writes in
+    std::function<void(const fs::path& folder, const fs::path& victim)> before;
+    bool saved;
+    std::set<std::string> left;  // the settings folder's names afterwards
+  };
+  const auto read_only = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+  const Case cases[] = {
+      {"a link another user planted at the old staging name in a shared folder",
+       true,
+       [](const fs::path& folder, const fs::path& victim) {
+         write_text(folder / "config.json", "{}");
+         give_to_saver(folder / "config.json");
+         fs::create_symlink(victim, folder / "config.json.tmp");
+         fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+       },
+       true,
+       {"config.json", "config.json.tmp"}},
+      {"a link at the old staging name in a folder that keeps it",
+       false,
+       [&](const fs::path& folder, const fs::path& victim) {
+         write_text(folder / "config.json", "{}");
+         fs::create_symlink(victim, folder / "config.json.tmp");
+         give_to_saver(folder);
+         fs::permissions(folder, read_only);
+       },
+       false,
+       {"config.json", "config.json.tmp"}},
+      {"a save that fails at the rename",
+       false,
+       [](const fs::path& folder, const fs::path&) {
+         write_text(folder / "config.json" / "x", "");
+         give_to_saver(folder);
+       },
+       false,
+       {"config.json"}},
+  };
+  Config next;
+  next.speed = 7;
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    if (tc.needs_another_user && ::geteuid() != 0) continue;
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::others_exec, fs::perm_options::add);
+    const auto folder = dir.path() / "settings";
+    const auto victim = dir.path() / "victim";
+    fs::create_directories(folder);
+    write_text(victim, "keep");
+    fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+    give_to_saver(victim);
+    tc.before(folder, victim);
+
+    EXPECT_EQ(save_as_plain_user(folder / "config.json", next), tc.saved);
+    EXPECT_EQ(read_text(victim), "keep");
+    EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(names_in(folder), tc.left);
+    if (tc.saved) {
+      EXPECT_EQ(read_text(folder / "config.json"), config_file_text(next));
+    }
+    if (tc.left.contains("config.json.tmp")) {
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "config.json.tmp")));
+    }
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+// Two copies that save at once (each under its own lock) never show a reader anything but one
+// whole record.
+TEST(ConfigFile, ReadersSeeOnlyWholeRecordsWhileTwoCopiesSave) {
+  TempDir dir;
+  const auto path = dir.path() / "config.json";
+  Config first;
+  first.speed = 3;
+  Config second;
+  second.speed = 7;
+  second.hide = {"cloud", "hist"};
+  ASSERT_TRUE(save_config(path, first).ok());
+  const std::set<std::string> whole = {config_file_text(first), config_file_text(second)};
+
+  std::atomic<int> savers_left = 2;
+  std::atomic<int> failed_saves = 0;
+  auto saver = [&](const Config& config) {
+    for (int i = 0; i < 200; ++i) {
+      if (!save_config(path, config).ok()) ++failed_saves;
+    }
+    --savers_left;
+  };
+  std::thread one(saver, first);
+  std::thread two(saver, second);
+  int reads = 0;
+  int torn = 0;
+  for (; savers_left > 0 && reads < 1'000'000; ++reads) {
+    if (!whole.contains(read_text(path))) ++torn;
+  }
+  one.join();
+  two.join();
+  EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+  EXPECT_EQ(failed_saves, 0);
+  EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"config.json"});
 }
 
 TEST(ConfigFile, UnwritableFolderIsReported) {

@@ -1,7 +1,9 @@
 #include "shell/gtk/single_instance.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -126,10 +128,22 @@ TEST(SingleInstance, StartupIdTime) {
   for (const auto& [id, time] : cases) EXPECT_EQ(startup_id_time(id), time) << id;
 }
 
+// Stands for a name another local user made first. As root it is one; otherwise a folder open to
+// everyone fails the same check as a folder of someone else.
+void made_by_another_user(const fs::path& path) {
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(path.c_str(), ::getuid() + 1, static_cast<gid_t>(-1)), 0);
+  } else if (!fs::is_symlink(fs::symlink_status(path))) {
+    ASSERT_EQ(::chmod(path.c_str(), 0777), 0);
+  }
+}
+
 TEST(SingleInstance, PrivateFolderIsOneNobodyElseCanEnter) {
   const uid_t me = ::getuid();
-  const std::string fallback = "tmp/" + kIdentifier + "-" + std::to_string(me);
-  enum class Chosen { runtime, fallback, none };
+  const std::string name = kIdentifier + "-" + std::to_string(me);
+  const std::string fallback = "tmp/" + name;
+  const std::string own = "cache/" + name;
+  enum class Chosen { runtime, fallback, own, none };
   struct Case {
     const char* name;
     std::function<void(const fs::path& root)> prepare;
@@ -147,16 +161,25 @@ TEST(SingleInstance, PrivateFolderIsOneNobodyElseCanEnter) {
        },
        true, Chosen::fallback},
       {"no runtime folder", [](const fs::path&) {}, false, Chosen::fallback},
-      {"a fallback someone opened to others",
+      {"a fallback another user made first",
        [&](const fs::path& root) {
          fs::create_directory(root / fallback);
-         ::chmod((root / fallback).c_str(), 0777);
+         made_by_another_user(root / fallback);
        },
-       false, Chosen::none},
-      {"a fallback that is a link",
+       false, Chosen::own},
+      {"a fallback another user made a link",
        [&](const fs::path& root) {
          fs::create_directory(root / "elsewhere", root);
          fs::create_directory_symlink(root / "elsewhere", root / fallback);
+         made_by_another_user(root / fallback);
+       },
+       false, Chosen::own},
+      {"and an own folder the user opened to others",
+       [&](const fs::path& root) {
+         fs::create_directory(root / fallback);
+         made_by_another_user(root / fallback);
+         fs::create_directories(root / own);
+         ::chmod((root / own).c_str(), 0755);
        },
        false, Chosen::none},
   };
@@ -167,16 +190,72 @@ TEST(SingleInstance, PrivateFolderIsOneNobodyElseCanEnter) {
     tc.prepare(root.path);
     const std::string runtime = (root.path / "run").string();
     auto chosen = private_folder(tc.has_runtime_dir ? runtime.c_str() : nullptr, me, kIdentifier,
-                                 root.path / "tmp");
+                                 root.path / "tmp", root.path / "cache");
     if (tc.chosen == Chosen::none) {
       EXPECT_FALSE(chosen.has_value());
       continue;
     }
     ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(*chosen, tc.chosen == Chosen::runtime ? root.path / "run" : root.path / fallback);
+    const fs::path expected = tc.chosen == Chosen::runtime    ? root.path / "run"
+                              : tc.chosen == Chosen::fallback ? root.path / fallback
+                                                              : root.path / own;
+    EXPECT_EQ(*chosen, expected);
     struct stat info {};
     ASSERT_EQ(::lstat(chosen->c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 077, 0u);
+  }
+}
+
+// Whatever another user made at the shared fallback first, two copies of this user still meet
+// and the second hands over to the first, also where the socket path is too long for an address.
+TEST(SingleInstance, CopiesMeetWhateverAnotherUserMadeAtTheSharedFallback) {
+  const uid_t me = ::getuid();
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& shared)> plant;
+    fs::path own_root;  // under the test's folder
+  };
+  const auto folder = [](const fs::path& shared) {
+    fs::create_directory(shared);
+    made_by_another_user(shared);
+  };
+  const Case cases[] = {
+      {"a folder", folder, "cache"},
+      {"a link",
+       [](const fs::path& shared) {
+         fs::create_directory_symlink(shared.parent_path(), shared);
+         made_by_another_user(shared);
+       },
+       "cache"},
+      {"a folder, with a cache folder deep in the tree", folder,
+       fs::path("cache") / std::string(60, 'd') / std::string(60, 'e')},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TempFolder root;
+    fs::create_directory(root.path / "tmp");
+    tc.plant(root.path / "tmp" / (kIdentifier + "-" + std::to_string(me)));
+    // Each copy finds its place on its own.
+    const auto place_of_a_copy = [&] {
+      auto chosen =
+          private_folder(nullptr, me, kIdentifier, root.path / "tmp", root.path / tc.own_root);
+      return GuardPlace{chosen.value_or(fs::path()), me};
+    };
+    const GuardPlace first_place = place_of_a_copy();
+    ASSERT_EQ(first_place.folder.parent_path(), root.path / tc.own_root);
+    auto first = SingleInstance::acquire(first_place, kIdentifier, {{}, "/", ""});
+    ASSERT_TRUE(first.ok()) << first.error();
+    ASSERT_TRUE(first->has_value());
+
+    auto second =
+        SingleInstance::acquire(place_of_a_copy(), kIdentifier, {{"--second"}, "/", ""}, 50ms);
+    ASSERT_TRUE(second.ok()) << second.error();
+    EXPECT_FALSE(second->has_value());
+    Received received;
+    (*first)->accept_one(received.sink());
+    auto hand_over = received.next();
+    ASSERT_NE(hand_over, nullptr);
+    EXPECT_EQ(hand_over->start().args, std::vector<std::string>{"--second"});
   }
 }
 
@@ -275,6 +354,86 @@ TEST(SingleInstance, BusyFirstCopyGetsOneHandOver) {
     EXPECT_FALSE(result->has_value());
     EXPECT_FALSE(readable((*first)->listening_socket(), 0ms)) << "the start was sent again";
   }
+}
+
+// A listener whose queue is full: it takes no further connection until the test accepts one of
+// those waiting.
+struct FullQueue {
+  explicit FullQueue(const fs::path& file) {
+    listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, file.c_str());
+    const auto* raw = reinterpret_cast<const sockaddr*>(&address);
+    if (::bind(listener, raw, sizeof address) != 0 || ::listen(listener, 0) != 0) return;
+    for (int i = 0; i < 64; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      if (::connect(fd, raw, sizeof address) != 0) {
+        full = errno == EAGAIN;
+        ::close(fd);
+        break;
+      }
+      waiting.push_back(fd);
+    }
+  }
+  ~FullQueue() {
+    for (int fd : waiting) ::close(fd);
+    ::close(listener);
+  }
+  int listener = -1;
+  std::vector<int> waiting;
+  bool full = false;
+};
+
+// A first copy too busy (or stopped) to take connections is alive: a later start neither fails
+// nor waits inside the lock, ends as handed over when the queue stays full, and still hands its
+// start over when room appears within its wait.
+TEST(SingleInstance, FirstCopyWithAFullQueueCountsAsAlive) {
+  for (const bool room_appears : {false, true}) {
+    SCOPED_TRACE(room_appears ? "room appears" : "the queue stays full");
+    TempFolder folder;
+    const GuardPlace place{folder.path, ::getuid()};
+    FullQueue first(guard_socket_path(place, kIdentifier));
+    ASSERT_TRUE(first.full);
+    auto second = std::async(std::launch::async, [&] {
+      return SingleInstance::acquire(place, kIdentifier, {{"--busy"}, "/", ""},
+                                     room_appears ? kDeadline : 200ms);
+    });
+    if (room_appears) {
+      ::close(::accept(first.listener, nullptr, nullptr));  // one of those waiting
+      ASSERT_TRUE(readable(first.listener, kDeadline));
+      const int heard = ::accept(first.listener, nullptr, nullptr);
+      ASSERT_GE(heard, 0);
+      auto bytes = read_until_closed(heard);
+      ASSERT_TRUE(bytes.has_value());
+      EXPECT_EQ(decode_second_start(*bytes)->args, std::vector<std::string>{"--busy"});
+      ASSERT_EQ(::send(heard, "1", 1, MSG_NOSIGNAL), 1);
+      ::close(heard);
+    }
+    ASSERT_EQ(second.wait_for(kDeadline), std::future_status::ready);
+    auto result = second.get();
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_FALSE(result->has_value());
+  }
+}
+
+// A copy that stopped while it held the decision lock holds up a later start only for the wait
+// it is given; the start then decides without it.
+TEST(SingleInstance, LockThatIsNeverLetGoHoldsAStartOnlyForAWhile) {
+  TempFolder folder;
+  const GuardPlace place{folder.path, ::getuid()};
+  const int stopped =
+      ::open(guard_lock_path(place, kIdentifier).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(::flock(stopped, LOCK_EX), 0);
+  auto start = std::async(std::launch::async, [&] {
+    return SingleInstance::acquire(place, kIdentifier, {{}, "/", ""}, 50ms, 100ms);
+  });
+  const bool got_past = start.wait_for(kDeadline) == std::future_status::ready;
+  ::close(stopped);  // a start that waits for good ends now, and the test with it
+  ASSERT_TRUE(got_past);
+  auto copy = start.get();
+  ASSERT_TRUE(copy.ok()) << copy.error();
+  EXPECT_TRUE(copy->has_value());
 }
 
 // The first copy reads off its caller's thread: a connection that says nothing for now neither

@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -42,18 +43,38 @@ std::string failure(const char* what, int error) {
   return std::string("single-instance ") + what + ": " + std::strerror(error);
 }
 
-sockaddr_un address_of(const std::filesystem::path& file, socklen_t& length) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string& name = file.native();
-  std::memcpy(address.sun_path, name.data(), name.size());  // the caller checked the length
-  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
-  return address;
-}
+// The address of a socket file. A path too long for an address (a deep home folder) is reached
+// through an open descriptor of its folder, whose name under /proc is short whatever the path.
+class SocketAddress {
+ public:
+  explicit SocketAddress(const std::filesystem::path& file) {
+    std::string name = file.native();
+    if (name.size() >= sizeof address_.sun_path) {
+      folder_ = ::open(file.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (folder_ < 0) return;
+      name = "/proc/self/fd/" + std::to_string(folder_) + "/" + file.filename().native();
+      if (name.size() >= sizeof address_.sun_path) return;
+    }
+    address_.sun_family = AF_UNIX;
+    std::memcpy(address_.sun_path, name.data(), name.size());
+    length_ = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size() + 1);
+  }
+  ~SocketAddress() {
+    if (folder_ >= 0) ::close(folder_);
+  }
+  SocketAddress(const SocketAddress&) = delete;
+  SocketAddress& operator=(const SocketAddress&) = delete;
 
-bool fits_socket_address(const std::filesystem::path& file) {
-  return file.native().size() < sizeof(sockaddr_un::sun_path);
-}
+  // False when the file's name alone is too long, or its folder cannot be opened.
+  bool ok() const { return length_ != 0; }
+  const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
+  socklen_t length() const { return length_; }
+
+ private:
+  sockaddr_un address_{};
+  socklen_t length_ = 0;
+  int folder_ = -1;
+};
 
 // A socket listening on the file, or the step that failed with its error. A bind that fails with
 // EADDRINUSE means the name is held by someone, which the callers decide about.
@@ -67,11 +88,11 @@ struct Listening {
 };
 
 Listening listen_on(const std::filesystem::path& socket_file) {
+  const SocketAddress address(socket_file);
+  if (!address.ok()) return {-1, "address", ENAMETOOLONG};
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {-1, "socket", errno};
-  socklen_t length = 0;
-  const sockaddr_un address = address_of(socket_file, length);
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+  if (::bind(fd, address.get(), address.length()) != 0) {
     const int error = errno;
     ::close(fd);
     return {-1, "bind", error};
@@ -136,22 +157,30 @@ std::optional<std::string> read_to_end(int fd, Clock::time_point deadline) {
 }
 
 // Held while a copy decides between taking the name and handing over, so two copies that start
-// together cannot both clear away a dead socket file and both take the name.
+// together cannot both clear away a dead socket file and both take the name. A holder keeps it
+// only for that decision and never across a wait; one that does not let go (a stopped process)
+// holds up a later copy only until `wait` runs out, which then decides without it.
 class DecisionLock {
  public:
-  explicit DecisionLock(const std::filesystem::path& file)
+  DecisionLock(const std::filesystem::path& file, std::chrono::milliseconds wait)
       : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
     if (fd_ < 0) {
       error_ = errno;
       return;
     }
-    while (::flock(fd_, LOCK_EX) != 0) {
-      if (errno != EINTR) {
+    const auto deadline = Clock::now() + wait;
+    for (std::chrono::milliseconds pause{1};; pause = std::min(pause * 2, kLockPoll)) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
         error_ = errno;
         ::close(fd_);
         fd_ = -1;
         return;
       }
+      const auto now = Clock::now();
+      if (now >= deadline) return;
+      std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
     }
   }
   ~DecisionLock() {
@@ -159,10 +188,12 @@ class DecisionLock {
   }
   DecisionLock(const DecisionLock&) = delete;
   DecisionLock& operator=(const DecisionLock&) = delete;
-  bool held() const { return fd_ >= 0; }
+  // False only when the lock file cannot be used at all.
+  bool usable() const { return fd_ >= 0; }
   int error() const { return error_; }
 
  private:
+  static constexpr std::chrono::milliseconds kLockPoll{50};
   int fd_;
   int error_ = 0;
 };
@@ -172,15 +203,18 @@ struct Connected {
   int error = 0;
 };
 
+// A first copy whose queue is full, busy or stopped, is alive all the same.
+bool queue_full(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK || error == EINPROGRESS;
+}
+
+// Never waits: a full queue is reported at once.
 Connected connect_to(const std::filesystem::path& file) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const SocketAddress address(file);
+  if (!address.ok()) return {-1, ENAMETOOLONG};
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return {-1, errno};
-  // A first copy whose backlog is full makes connect wait; not for ever.
-  timeval timeout{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  socklen_t length = 0;
-  const sockaddr_un address = address_of(file, length);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return {fd, 0};
+  if (::connect(fd, address.get(), address.length()) == 0) return {fd, 0};
   const int error = errno;
   ::close(fd);
   return {-1, error};
@@ -204,6 +238,7 @@ bool is_private_folder(const std::filesystem::path& folder, uid_t owner) {
 struct Claim {
   int listening = -1;
   int holder = -1;
+  bool busy = false;  // a copy holds the name but its queue is full
 };
 
 Result<Claim> claim_once(const std::filesystem::path& socket_file, uid_t owner) {
@@ -212,6 +247,8 @@ Result<Claim> claim_once(const std::filesystem::path& socket_file, uid_t owner) 
   if (!listening.name_in_use()) return fail(failure(listening.step, listening.error));
   const Connected peer = connect_to(socket_file);
   if (peer.fd >= 0 && peer_is(peer.fd, owner)) return Claim{.holder = peer.fd};
+  // Only this user can listen in the folder, so a full queue is a copy of ours.
+  if (peer.fd < 0 && queue_full(peer.error)) return Claim{.busy = true};
   if (peer.fd < 0 && peer.error != ECONNREFUSED && peer.error != ENOENT)
     return fail(failure("connect", peer.error));
   // A dead socket file, something else in its place, or a listener that is not one of our
@@ -219,6 +256,36 @@ Result<Claim> claim_once(const std::filesystem::path& socket_file, uid_t owner) 
   if (peer.fd >= 0) ::close(peer.fd);
   if (::unlink(socket_file.c_str()) != 0 && errno != ENOENT) return fail(failure("unlink", errno));
   return Claim{};
+}
+
+// The user's own cache folder, as the XDG rules name it; empty when nothing names one.
+std::filesystem::path user_cache_folder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return cache;
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".cache";
+  return {};
+}
+
+// Waits, outside the lock, for room in a busy first copy's queue. A connection to a copy of
+// `owner`; nothing when the wait ran out, with `gone` when the name stopped leading to one.
+struct Reached {
+  int fd = -1;
+  bool gone = false;
+};
+
+Reached reach_busy_holder(const std::filesystem::path& socket_file, uid_t owner,
+                          Clock::time_point deadline) {
+  constexpr std::chrono::milliseconds kLongestPause{100};
+  for (std::chrono::milliseconds pause{1};; pause = std::min(pause * 2, kLongestPause)) {
+    const auto now = Clock::now();
+    if (now >= deadline) return {};
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    const Connected peer = connect_to(socket_file);
+    if (peer.fd >= 0 && peer_is(peer.fd, owner)) return {peer.fd};
+    if (peer.fd >= 0) ::close(peer.fd);
+    if (peer.fd >= 0 || !queue_full(peer.error)) return {-1, true};
+  }
 }
 
 }  // namespace
@@ -277,24 +344,35 @@ std::optional<std::uint32_t> startup_id_time(std::string_view id) {
 
 std::optional<std::filesystem::path> private_folder(const char* runtime_dir, uid_t owner,
                                                     const std::string& identifier,
-                                                    const std::filesystem::path& fallback_root) {
-  const GuardPlace probe{runtime_dir ? std::filesystem::path(runtime_dir) : "", owner};
-  if (runtime_dir != nullptr && probe.folder.is_absolute() &&
-      is_private_folder(probe.folder, owner) &&
-      fits_socket_address(guard_socket_path(probe, identifier))) {
-    return probe.folder;
+                                                    const std::filesystem::path& fallback_root,
+                                                    const std::filesystem::path& own_root) {
+  if (runtime_dir != nullptr && std::filesystem::path(runtime_dir).is_absolute() &&
+      is_private_folder(runtime_dir, owner)) {
+    return std::filesystem::path(runtime_dir);
   }
-  // Without a runtime folder: a folder of our own, which must be ours and closed to others even
-  // when someone else made it first.
-  const auto own = fallback_root / (identifier + "-" + std::to_string(owner));
+  // Without a runtime folder: a folder of our own in the shared one, which must be ours and
+  // closed to others even when someone else made it first.
+  const std::string name = identifier + "-" + std::to_string(owner);
+  const auto shared = fallback_root / name;
+  if (::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) {
+    if (is_private_folder(shared, owner)) return shared;
+  }
+  // Someone else took that name: the user's own folder, where nobody else can make one.
+  if (own_root.empty()) return std::nullopt;
+  const auto own = own_root / name;
+  std::error_code ignored;
+  std::filesystem::create_directories(own_root, ignored);
   if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   if (!is_private_folder(own, owner)) return std::nullopt;
-  if (!fits_socket_address(guard_socket_path({own, owner}, identifier))) return std::nullopt;
   return own;
 }
 
 std::filesystem::path guard_socket_path(const GuardPlace& place, const std::string& identifier) {
   return place.folder / (identifier + ".socket");
+}
+
+std::filesystem::path guard_lock_path(const GuardPlace& place, const std::string& identifier) {
+  return place.folder / (identifier + ".lock");
 }
 
 HandOver::~HandOver() {
@@ -305,27 +383,36 @@ void HandOver::confirm() {
   (void)::send(fd_, "1", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-Result<std::optional<SingleInstance>> SingleInstance::acquire(
-    const GuardPlace& place, const std::string& identifier, const SecondStart& start,
-    std::chrono::milliseconds reply_wait) {
+Result<std::optional<SingleInstance>> SingleInstance::acquire(const GuardPlace& place,
+                                                              const std::string& identifier,
+                                                              const SecondStart& start,
+                                                              std::chrono::milliseconds reply_wait,
+                                                              std::chrono::milliseconds lock_wait) {
   const auto socket_file = guard_socket_path(place, identifier);
-  if (!fits_socket_address(socket_file))
-    return fail("single-instance: the socket path is too long");
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    int verified = -1;
+    Claim claim;
     {
-      DecisionLock lock(place.folder / (identifier + ".lock"));
-      if (!lock.held()) return fail(failure("lock", lock.error()));
-      const auto claim = claim_once(socket_file, place.owner);
-      if (!claim) return fail(claim.error());
-      if (claim->listening >= 0)
+      DecisionLock lock(guard_lock_path(place, identifier), lock_wait);
+      if (!lock.usable()) return fail(failure("lock", lock.error()));
+      auto made = claim_once(socket_file, place.owner);
+      if (!made) return fail(made.error());
+      claim = *made;
+      if (claim.listening >= 0)
         return std::optional<SingleInstance>(
-            SingleInstance(claim->listening, place.owner, socket_file));
-      if (claim->holder < 0) continue;
-      verified = claim->holder;
+            SingleInstance(claim.listening, place.owner, socket_file));
     }
-    // Verified: from here on the start belongs to the first copy.
     const auto deadline = Clock::now() + reply_wait;
+    int verified = claim.holder;
+    if (claim.busy) {
+      const Reached reached = reach_busy_holder(socket_file, place.owner, deadline);
+      if (reached.gone) continue;
+      // Still full at the end: a first copy that never took the start, as one that never
+      // answers it.
+      if (reached.fd < 0) return std::optional<SingleInstance>();
+      verified = reached.fd;
+    }
+    if (verified < 0) continue;
+    // Verified: from here on the start belongs to the first copy.
     const bool written = write_all(verified, encode_second_start(start), deadline);
     if (written) {
       ::shutdown(verified, SHUT_WR);
@@ -343,7 +430,8 @@ Result<std::optional<SingleInstance>> SingleInstance::acquire(
 Result<std::optional<SingleInstance>> SingleInstance::acquire(const std::string& identifier,
                                                               const SecondStart& start) {
   const uid_t owner = ::getuid();
-  const auto folder = private_folder(std::getenv("XDG_RUNTIME_DIR"), owner, identifier, "/tmp");
+  const auto folder = private_folder(std::getenv("XDG_RUNTIME_DIR"), owner, identifier, "/tmp",
+                                     user_cache_folder());
   if (!folder) return std::optional<SingleInstance>(SingleInstance(-1, owner, {}));
   return acquire(GuardPlace{*folder, owner}, identifier, start);
 }
@@ -377,8 +465,8 @@ Status SingleInstance::hold_again() {
   if (fd_ >= 0 || socket_file_.empty()) return Done{};
   auto lock_file = socket_file_;
   lock_file.replace_extension(".lock");
-  DecisionLock lock(lock_file);
-  if (!lock.held()) return fail(failure("lock", lock.error()));
+  DecisionLock lock(lock_file, SingleInstance::kLockWait);
+  if (!lock.usable()) return fail(failure("lock", lock.error()));
   for (int attempt = 0; attempt < 2; ++attempt) {
     const auto claim = claim_once(socket_file_, owner_);
     if (!claim) return fail(claim.error());
@@ -387,8 +475,8 @@ Status SingleInstance::hold_again() {
       socket_inode_ = inode_of(socket_file_).value_or(0);
       return Done{};
     }
-    if (claim->holder >= 0) {
-      ::close(claim->holder);
+    if (claim->holder >= 0 || claim->busy) {
+      if (claim->holder >= 0) ::close(claim->holder);
       // A copy started meanwhile is now the first one; this copy must not take the name from it.
       return fail("single-instance: another copy holds the name now");
     }

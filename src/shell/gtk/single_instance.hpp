@@ -43,12 +43,17 @@ struct GuardPlace {
 };
 
 // `runtime_dir` when it is a folder private to `owner`; otherwise a private folder of its own
-// under `fallback_root`, made when missing; nothing when neither can be trusted.
+// under the shared `fallback_root`, made when missing; when someone else holds that name, one
+// under `own_root`, the user's own folder where nobody else can make names. Nothing when none
+// can be trusted.
 std::optional<std::filesystem::path> private_folder(const char* runtime_dir, uid_t owner,
                                                     const std::string& identifier,
-                                                    const std::filesystem::path& fallback_root);
+                                                    const std::filesystem::path& fallback_root,
+                                                    const std::filesystem::path& own_root);
 
 std::filesystem::path guard_socket_path(const GuardPlace& place, const std::string& identifier);
+// Beside the socket file, held only while a copy decides what it is.
+std::filesystem::path guard_lock_path(const GuardPlace& place, const std::string& identifier);
 
 // One second copy's connection, kept open until the first copy has taken its start.
 class HandOver {
@@ -76,12 +81,17 @@ class SingleInstance {
   static constexpr std::chrono::milliseconds kReplyWait{20'000};
   // How long the first copy listens to a connection that has not said everything yet.
   static constexpr std::chrono::milliseconds kReadWait{10'000};
+  // The decision lock is held for a few calls that never wait; a holder that keeps it longer
+  // has stopped, and a starting copy decides without it rather than not at all.
+  static constexpr std::chrono::milliseconds kLockWait{2'000};
 
   // Takes the name, or hands `start` to the copy of this user that has it. The result tells
-  // which: the guard for the first copy, or nothing when the start was handed over.
+  // which: the guard for the first copy, or nothing when the start was handed over (or the first
+  // copy's queue stayed full for all of `reply_wait`).
   static Result<std::optional<SingleInstance>> acquire(
       const GuardPlace& place, const std::string& identifier, const SecondStart& start,
-      std::chrono::milliseconds reply_wait = kReplyWait);
+      std::chrono::milliseconds reply_wait = kReplyWait,
+      std::chrono::milliseconds lock_wait = kLockWait);
   // The same in this user's own private folder. Without one the program runs unguarded rather
   // than not at all.
   static Result<std::optional<SingleInstance>> acquire(const std::string& identifier,
