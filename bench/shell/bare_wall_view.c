@@ -3,6 +3,8 @@
 // program. The page files and the site's data files are served from folders on a scheme of the
 // views' own; a stub bridge answers `wall_data` from there and every other call with null.
 // Usage: bare_wall_view <page folder> <site data folder> <init script file> <monitor count>
+//        [<memory limit MiB> <conservative threshold> <strict threshold> <poll seconds>]
+// The optional four set the toolkit's memory-pressure settings of the views' web process.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -51,7 +53,7 @@ static void serve(WebKitURISchemeRequest* request, gpointer unused) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  if (argc != 5 && argc != 9) {
     fprintf(stderr,
             "usage: %s <page folder> <site data folder> <init script file> <monitor count>\n",
             argv[0]);
@@ -67,6 +69,16 @@ int main(int argc, char** argv) {
   }
   const int count = atoi(argv[4]);
   WebKitWebContext* context = webkit_web_context_get_default();
+  if (argc == 9) {
+    WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(pressure, (guint)atoi(argv[5]));
+    // The conservative threshold must stay below the strict one at every step.
+    webkit_memory_pressure_settings_set_strict_threshold(pressure, atof(argv[7]));
+    webkit_memory_pressure_settings_set_conservative_threshold(pressure, atof(argv[6]));
+    webkit_memory_pressure_settings_set_poll_interval(pressure, atof(argv[8]));
+    context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", pressure, NULL));
+    webkit_memory_pressure_settings_free(pressure);
+  }
   webkit_web_context_register_uri_scheme(context, "bare", serve, NULL, NULL);
   webkit_security_manager_register_uri_scheme_as_secure(
       webkit_web_context_get_security_manager(context), "bare");

@@ -8,7 +8,8 @@
 #   SOAK_PAUSED=1 starts paused; SOAK_LOG (build/measure-program/soak-<subject>-s<speed>.log) keeps
 #   the samples, one line a minute: "<minute> <web KiB> <network KiB> <host KiB>", and every ten
 #   minutes the web process's PSS by mapping.
-#   SOAK_PAGE is the page folder the bare views load (dist/).
+#   SOAK_BARE_PRESSURE="<limit MiB> <conservative> <strict> <poll s>" gives the bare views' web process
+#   the toolkit's memory-pressure settings. SOAK_PAGE is the page folder the bare views load (dist/).
 #   Runs side by side need MEASURE_SITE_PORT set apart: the program is then built for that port.
 set -u
 source "$(dirname "$0")/program_world.sh" "$@"
@@ -29,7 +30,7 @@ case "$SUBJECT" in
     node "$ROOT/tools/sample-site/generate.js" --out "$WORK/site" >/dev/null || exit 1
     write_bare_init "$SPEED" "$WORK/bare-init.js"
     [ "$PAUSED" == true ] && sed -i 's/"paused":false/"paused":true/' "$WORK/bare-init.js"
-    "$BARE_VIEW" "${SOAK_PAGE:-$ROOT/dist}" "$WORK/site" "$WORK/bare-init.js" 2 >"$WORK/bare.out" 2>&1 &
+    "$BARE_VIEW" "${SOAK_PAGE:-$ROOT/dist}" "$WORK/site" "$WORK/bare-init.js" 2 ${SOAK_BARE_PRESSURE:-} >"$WORK/bare.out" 2>&1 &
     PID=$!
     ;;
   *) echo "SOAK_SUBJECT is program or bare, not $SUBJECT"; exit 2 ;;
