@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "net/declared_length.hpp"
+
 namespace vantello {
 
 namespace {
@@ -14,13 +16,6 @@ struct UrlFree {
 struct TextFree {
   void operator()(char* text) const { curl_free(text); }
 };
-
-std::string_view trimmed(std::string_view text) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 struct Resolved {
   std::string base_scheme;
@@ -58,7 +53,7 @@ bool is_redirect_status(long status) {
 
 RedirectStep next_step(std::string_view current, long status, std::string_view location,
                        int redirects_followed) {
-  location = trimmed(location);
+  location = trimmed_field_value(location);
   if (!is_redirect_status(status) || location.empty()) return {};
   Resolved target = resolve(current, location);
   if (target.scheme != "http" && target.scheme != "https") return {};

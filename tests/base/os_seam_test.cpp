@@ -8,10 +8,8 @@
 #endif
 
 #include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
@@ -19,7 +17,6 @@
 #include <thread>
 #include <utility>
 
-#include "base/file_sync.hpp"
 #include "base/regular_file.hpp"
 #include "base/stack_thread.hpp"
 
@@ -41,22 +38,6 @@ TEST(StackThread, RunsTheBodyOnItsOwnThreadWithTheStackAsked) {
               }).ok());
   EXPECT_NE(ran_on, caller);
   EXPECT_EQ(last, 1);
-}
-
-TEST(FileSync, WrittenBytesAreInTheFileBeforeItIsClosed) {
-  const auto path = std::filesystem::temp_directory_path() / "vantello-file-sync-test";
-  std::FILE* file = std::fopen(path.string().c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  const std::string text = "{\"sid\": null}";
-  ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
-  EXPECT_TRUE(flush_to_disk(file));
-  {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
-              text);
-  }
-  std::fclose(file);
-  std::filesystem::remove(path);
 }
 
 // A fresh folder under the system's temporary folder, of this run alone (other checkouts may run

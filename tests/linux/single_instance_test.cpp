@@ -91,6 +91,20 @@ std::optional<std::string> read_until_closed(int fd) {
   return std::nullopt;
 }
 
+using Acquired = Result<std::optional<SingleInstance>>;
+enum class Ends { as_first_copy, handed_over };
+
+// Whether a start run on a thread of its own ended within the deadline, and ended `as` expected.
+::testing::AssertionResult ended(std::future<Acquired>& start, Ends as) {
+  if (start.wait_for(kDeadline) != std::future_status::ready)
+    return ::testing::AssertionFailure() << "the start has not ended";
+  const Acquired result = start.get();
+  if (!result.ok()) return ::testing::AssertionFailure() << result.error();
+  if (result->has_value() != (as == Ends::as_first_copy))
+    return ::testing::AssertionFailure() << (result->has_value() ? "took the name" : "handed over");
+  return ::testing::AssertionSuccess();
+}
+
 TEST(SingleInstance, MessageRoundTrip) {
   const SecondStart start{
       {"--autostart", "", std::string("a\0b", 3)}, "/home/u", "launcher-1_TIME42"};
@@ -348,10 +362,7 @@ TEST(SingleInstance, BusyFirstCopyGetsOneHandOver) {
     EXPECT_EQ(hand_over->start().activation_token, "id_TIME7");
     if (tc.answers_within_the_wait) hand_over->confirm();
 
-    ASSERT_EQ(second.wait_for(kDeadline), std::future_status::ready);
-    auto result = second.get();
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_FALSE(result->has_value());
+    ASSERT_TRUE(ended(second, Ends::handed_over));
     EXPECT_FALSE(readable((*first)->listening_socket(), 0ms)) << "the start was sent again";
   }
 }
@@ -410,10 +421,7 @@ TEST(SingleInstance, FirstCopyWithAFullQueueCountsAsAlive) {
       ASSERT_EQ(::send(heard, "1", 1, MSG_NOSIGNAL), 1);
       ::close(heard);
     }
-    ASSERT_EQ(second.wait_for(kDeadline), std::future_status::ready);
-    auto result = second.get();
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_FALSE(result->has_value());
+    ASSERT_TRUE(ended(second, Ends::handed_over));
   }
 }
 
@@ -428,12 +436,9 @@ TEST(SingleInstance, LockThatIsNeverLetGoHoldsAStartOnlyForAWhile) {
   auto start = std::async(std::launch::async, [&] {
     return SingleInstance::acquire(place, kIdentifier, {{}, "/", ""}, 50ms, 100ms);
   });
-  const bool got_past = start.wait_for(kDeadline) == std::future_status::ready;
+  const auto outcome = ended(start, Ends::as_first_copy);
   ::close(stopped);  // a start that waits for good ends now, and the test with it
-  ASSERT_TRUE(got_past);
-  auto copy = start.get();
-  ASSERT_TRUE(copy.ok()) << copy.error();
-  EXPECT_TRUE(copy->has_value());
+  EXPECT_TRUE(outcome);
 }
 
 // The first copy reads off its caller's thread: a connection that says nothing for now neither

@@ -58,7 +58,7 @@ std::optional<std::string> FetchedAnswers::keep(std::string_view label, Load loa
 std::optional<std::string> FetchedAnswers::take(std::string_view label, std::string_view address) {
   std::lock_guard guard(lock_);
   auto it = entries_.find(address);
-  if (it == entries_.end() || it->second.window != label) return std::nullopt;
+  if (it == entries_.end() || it->second.label != label) return std::nullopt;
   std::string text = std::move(it->second.text);
   if (auto window = windows_.find(label); window != windows_.end())
     std::erase(window->second.addresses, it->first);

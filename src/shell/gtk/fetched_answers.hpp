@@ -34,19 +34,19 @@ class FetchedAnswers {
 
   explicit FetchedAnswers(std::string origin) : origin_(std::move(origin)) {}
 
-  // A new document begins in `window`, or the window is new: what the previous document did not
-  // fetch is dropped, and its answers still on their way are refused. Any thread.
-  Load begin_load(std::string_view window);
-  // `window` is gone: the same, for good. Any thread.
-  void forget(std::string_view window);
+  // A new document begins in the window `label`, or the window is new: what the previous document
+  // did not fetch is dropped, and its answers still on their way are refused. Any thread.
+  Load begin_load(std::string_view label);
+  // The window `label` is gone: the same, for good. Any thread.
+  void forget(std::string_view label);
 
-  // Keeps `text` for `window` while its document `load` lasts; the address the page fetches it
-  // from, or nothing when that document is gone. Past kFetchedAnswersPerWindow the window's oldest
-  // answer is dropped. Any thread.
-  std::optional<std::string> keep(std::string_view window, Load load, std::string text);
-  // The text kept at `address` for `window`, taken out: a second fetch finds nothing, and so does
-  // a fetch by another window. Any thread.
-  std::optional<std::string> take(std::string_view window, std::string_view address);
+  // Keeps `text` for the window `label` while its document `load` lasts; the address the page
+  // fetches it from, or nothing when that document is gone. Past kFetchedAnswersPerWindow the
+  // window's oldest answer is dropped. Any thread.
+  std::optional<std::string> keep(std::string_view label, Load load, std::string text);
+  // The text kept at `address` for the window `label`, taken out: a second fetch finds nothing,
+  // and so does a fetch by another window. Any thread.
+  std::optional<std::string> take(std::string_view label, std::string_view address);
 
   // How many answers are kept, all windows together.
   std::size_t size();
@@ -57,7 +57,7 @@ class FetchedAnswers {
     std::deque<std::string> addresses;  // oldest first
   };
   struct Entry {
-    std::string window;
+    std::string label;
     std::string text;
   };
   void drop_answers_of(Window& window);

@@ -232,6 +232,12 @@ bool is_private_folder(const std::filesystem::path& folder, uid_t owner) {
          (info.st_mode & 077) == 0;
 }
 
+// Whether `folder`, made when missing, is private to `owner`, whoever made it.
+bool made_private_folder(const std::filesystem::path& folder, uid_t owner) {
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  return is_private_folder(folder, owner);
+}
+
 // One try at the name, made under the decision lock: a socket now listening on the file, or a
 // connection to a copy of `owner` that holds it; neither when a dead name was cleared for the
 // next try.
@@ -354,16 +360,13 @@ std::optional<std::filesystem::path> private_folder(const char* runtime_dir, uid
   // closed to others even when someone else made it first.
   const std::string name = identifier + "-" + std::to_string(owner);
   const auto shared = fallback_root / name;
-  if (::mkdir(shared.c_str(), 0700) == 0 || errno == EEXIST) {
-    if (is_private_folder(shared, owner)) return shared;
-  }
+  if (made_private_folder(shared, owner)) return shared;
   // Someone else took that name: the user's own folder, where nobody else can make one.
   if (own_root.empty()) return std::nullopt;
   const auto own = own_root / name;
   std::error_code ignored;
   std::filesystem::create_directories(own_root, ignored);
-  if (::mkdir(own.c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
-  if (!is_private_folder(own, owner)) return std::nullopt;
+  if (!made_private_folder(own, owner)) return std::nullopt;
   return own;
 }
 
