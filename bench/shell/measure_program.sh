@@ -31,15 +31,6 @@ wait_for_frames() {  # sets FIRST[0] and FIRST[1920] to ms since START_MS
     sleep 0.05
   done
 }
-start_program() {  # start_program [environment assignments...]
-  START_MS=$(date +%s%3N)
-  env "$@" "$PROGRAM" >"$WORK/program.out" 2>"$WORK/program.err" &
-  PID=$!
-  # The program is one per user: with another copy running, this one would hand over and end.
-  sleep 1
-  kill -0 "$PID" 2>/dev/null || { echo "the program ended at once (another copy running for this user?)"; exit 1; }
-}
-stop_program() { kill "$PID" 2>/dev/null && wait "$PID" 2>/dev/null; PID=; }
 
 # The bare views' start: the same choice, the page without its interface, at the default rate.
 write_bare_init 2 "$WORK/bare-init.js"
