@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 
 #include "shell/gtk/gtk_shell_impl.hpp"
 #include "shell/gtk/local_origin_scheme.hpp"
@@ -27,21 +26,6 @@ GObjectRef<GdkPixbuf> pixbuf_of(const RgbaImage& image) {
   return pixbuf;
 }
 
-// Device pixels of every monitor at start; a layout that changes later keeps the first figure.
-std::uint64_t screen_pixels() {
-  GdkDisplay* display = gdk_display_get_default();
-  if (display == nullptr) return 0;
-  std::uint64_t pixels = 0;
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    GdkRectangle area{};
-    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
-    gdk_monitor_get_geometry(monitor, &area);
-    const auto scale = std::uint64_t(std::max(1, gdk_monitor_get_scale_factor(monitor)));
-    pixels += std::uint64_t(area.width) * area.height * scale * scale;
-  }
-  return pixels;
-}
-
 }  // namespace
 
 GtkShell::GtkShell(std::shared_ptr<const AppContext> context, ShellCallbacks callbacks,
@@ -54,8 +38,7 @@ GtkShell::GtkShell(std::shared_ptr<const AppContext> context, ShellCallbacks cal
       guard_(std::move(guard)) {
   if (context_->default_window_icon) window_icon_ = pixbuf_of(*context_->default_window_icon);
   watch_second_starts();
-  web_context_ = make_local_origin_context(context_->page_files, origin_, fetched_,
-                                           web_process_memory(screen_pixels()));
+  web_context_ = make_local_origin_context(context_->page_files, origin_, fetched_);
 }
 
 Status GtkShell::emit(std::string_view event, std::string payload_json) {

@@ -95,20 +95,11 @@ void answer(const LocalOrigin& local, WebKitURISchemeRequest* request) {
 }  // namespace
 
 GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::string origin,
-                                                       std::shared_ptr<FetchedAnswers> fetched,
-                                                       const WebProcessMemory& memory) {
+                                                       std::shared_ptr<FetchedAnswers> fetched) {
   auto data =
       GObjectRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new_ephemeral());
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, memory.limit_mb);
-  // The toolkit wants the conservative threshold below the strict one at every step.
-  webkit_memory_pressure_settings_set_strict_threshold(pressure, memory.strict);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, memory.conservative);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, memory.poll_seconds);
-  auto context = GObjectRef<WebKitWebContext>::adopt(
-      WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(),
-                                      "memory-pressure-settings", pressure, nullptr)));
-  webkit_memory_pressure_settings_free(pressure);
+  auto context = GObjectRef<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), nullptr)));
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   const std::string scheme = files.scheme;
   webkit_web_context_register_uri_scheme(

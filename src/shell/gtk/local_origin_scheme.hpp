@@ -10,14 +10,11 @@
 #include "base/app_context.hpp"
 #include "shell/gtk/fetched_answers.hpp"
 #include "shell/gtk/gobject_ref.hpp"
-#include "shell/gtk/web_process_memory.hpp"
 
 namespace vantello {
 
-// `memory`: when the context's web processes release what they keep (web_process_memory.hpp).
 GObjectRef<WebKitWebContext> make_local_origin_context(PageFiles files, std::string origin,
-                                                       std::shared_ptr<FetchedAnswers> fetched,
-                                                       const WebProcessMemory& memory);
+                                                       std::shared_ptr<FetchedAnswers> fetched);
 
 // Tells the local origin which window's answers `view` may fetch.
 void name_view_window(WebKitWebView* view, const std::string& label);
