@@ -1061,10 +1061,20 @@ function plate(r, done) {
   $('pline').innerHTML = items.join('');
 }
 
+// Made once: each formatter holds native memory that only a garbage collection gives back, and a
+// wallpaper's page allocates so little that collections come rarely, so one pair a tick piled up.
+let clockFormats = null;
+
 function clock() {
   const now = new Date();
-  $('hm').textContent = new Intl.DateTimeFormat(window.LANG, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }).format(now);
-  $('dt').textContent = new Intl.DateTimeFormat(window.LANG, { weekday: 'short', day: 'numeric', month: 'short' }).format(now);
+  if (!clockFormats) {
+    clockFormats = {
+      time: new Intl.DateTimeFormat(window.LANG, { hour: '2-digit', minute: '2-digit', hourCycle: 'h23' }),
+      date: new Intl.DateTimeFormat(window.LANG, { weekday: 'short', day: 'numeric', month: 'short' }),
+    };
+  }
+  $('hm').textContent = clockFormats.time.format(now);
+  $('dt').textContent = clockFormats.date.format(now);
 }
 
 /* ---------- picker ---------- */

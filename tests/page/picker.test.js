@@ -227,6 +227,24 @@ test('the clock is 24-hour and dated in the page\'s language', async () => {
     const got = await page.evaluate(() => [document.getElementById('hm').textContent, document.getElementById('dt').textContent]);
     assert.deepEqual(got, [hm, dt], lang);
   }
+  // A wallpaper ticks for days: every tick reuses the clock's formatters instead of making new ones.
+  const page = await settings({ clock: Date.UTC(2024, 11, 16, 0, 7, 30) });
+  const ticked = await page.evaluate(() => {
+    let made = 0;
+    const Real = Intl.DateTimeFormat;
+    Intl.DateTimeFormat = function (...args) {
+      made += 1;
+      return new Real(...args);
+    };
+    const shown = [];
+    for (let minute = 0; minute < 3; minute += 1) {
+      window.__frames.step(1, 60000);
+      clock();
+      shown.push(document.getElementById('hm').textContent);
+    }
+    return [shown, made];
+  });
+  assert.deepEqual(ticked, [['00:08', '00:09', '00:10'], 0]);
 });
 
 test('a pro\'s missing round list or empty list', async () => {
