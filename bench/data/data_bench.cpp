@@ -1,6 +1,8 @@
 // Cached data file to the text handed to the page, against other JSON stacks doing the same work.
 // Besides speed, each benchmark reports `extra_mem`: the most heap one conversion holds beyond the
-// file's own size, as a fraction of that size.
+// file's own size, as a fraction of that size. Benchmarks are named shape/stack; a shape's files
+// are made, and each stack's output checked, only when a benchmark of that shape runs, so
+// --benchmark_filter=SHAPE runs one shape (and its twin) without the cost of the others.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -8,12 +10,16 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 
 #include "data/wall_data.hpp"
+#include "key_order.hpp"
 #include "other_json_stacks.hpp"
 #include "synthetic_data.hpp"
 
@@ -81,31 +87,22 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 namespace {
 
 namespace fs = std::filesystem;
-using vantello::bench::index_file;
-using vantello::bench::point_cloud;
-using vantello::bench::scene_file;
+namespace synthetic = vantello::bench;
+using synthetic::Order;
 
-struct Files {
-  fs::path folder;
-  fs::path cloud, index, scene;
-  Files() {
+struct Folder {
+  fs::path path;
+  Folder() {
     std::string pattern = (fs::temp_directory_path() / "data-bench-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) std::abort();
-    folder = pattern;
-    cloud = write("cloud.json", point_cloud(1 << 20));
-    index = write("index.json", index_file(2 << 20));
-    scene = write("scene.json", scene_file(50 << 20));
+    path = pattern;
   }
-  ~Files() { fs::remove_all(folder); }
-  fs::path write(const char* name, const std::string& text) const {
-    std::ofstream(folder / name, std::ios::binary) << text;
-    return folder / name;
-  }
+  ~Folder() { fs::remove_all(path); }
 };
 
-const Files& files() {
-  static Files f;
-  return f;
+const fs::path& folder() {
+  static Folder f;
+  return f.path;
 }
 
 std::string read_whole(const fs::path& file) {
@@ -115,10 +112,60 @@ std::string read_whole(const fs::path& file) {
   return bytes;
 }
 
+struct Shape {
+  const char* name;
+  std::string (*make)();
+  // Seconds of conversions to time. On the shapes of 50 to 120 MB the slower stacks take seconds
+  // for one conversion, already past half a second, so they run once while ours still runs a few
+  // times; a second each, with the runs that estimate the count, would take the whole run past ten
+  // minutes on a loaded machine.
+  double min_time = 1.0;
+};
+
+constexpr std::size_t kMiB = 1 << 20;
+constexpr std::size_t kEmptyKeyMembers = 64 * kMiB / 5;  // `"":0,`
+constexpr std::size_t kKbMembers = 100'000;
+constexpr std::size_t kEscapedObjects = 1'000'000;
+constexpr std::size_t kBigString = 50 * kMiB;
+constexpr double kBigShapeTime = 0.5;
+
+const Shape shapes[] = {
+    {"cloud_1MB", [] { return synthetic::point_cloud(1 * kMiB); }},
+    {"index_2MB", [] { return synthetic::index_file(2 * kMiB); }},
+    {"scene_50MB", [] { return synthetic::scene_file(50 * kMiB); }},
+    {"repeated_empty_keys", [] { return synthetic::repeated_empty_keys(kEmptyKeyMembers); },
+     kBigShapeTime},
+    {"repeated_empty_keys_twin", [] { return synthetic::distinct_short_keys(kEmptyKeyMembers); },
+     kBigShapeTime},
+    {"reversed_kb_members",
+     [] { return synthetic::reversed_kb_members(kKbMembers, Order::as_shaped); }, kBigShapeTime},
+    {"reversed_kb_members_twin",
+     [] { return synthetic::reversed_kb_members(kKbMembers, Order::ascending); }, kBigShapeTime},
+    {"escaped_keys", [] { return synthetic::escaped_keys(kEscapedObjects, Order::as_shaped); },
+     kBigShapeTime},
+    {"escaped_keys_twin", [] { return synthetic::escaped_keys(kEscapedObjects, Order::ascending); },
+     kBigShapeTime},
+    {"nested_around_big", [] { return synthetic::nested_around_big(kBigString, Order::as_shaped); },
+     kBigShapeTime},
+    {"nested_around_big_twin",
+     [] { return synthetic::nested_around_big(kBigString, Order::ascending); }, kBigShapeTime},
+};
+
+// Written on first use: the 50 MB and larger shapes take seconds to make.
+const fs::path& file_of(const Shape& shape) {
+  static std::map<std::string, fs::path> written;
+  auto [at, added] =
+      written.try_emplace(shape.name, folder() / (std::string(shape.name) + ".json"));
+  if (added) std::ofstream(at->second, std::ios::binary) << shape.make();
+  return at->second;
+}
+
 using Convert = std::string (*)(const fs::path&);
 
 // Heap held at the worst moment of one conversion beyond the file's size, over the file's size.
 // The result is dropped first, so a stack that keeps its output beside the input pays for both.
+// Measured after a first conversion, as a page load after the first finds it: simdjson keeps its
+// parser's buffers from call to call.
 double extra_memory(const fs::path& file, Convert convert) {
   const auto size = static_cast<double>(fs::file_size(file));
   const auto before = heap_in_use.load();
@@ -127,18 +174,10 @@ double extra_memory(const fs::path& file, Convert convert) {
   return (static_cast<double>(heap_peak.load() - before) - size) / size;
 }
 
-void run(benchmark::State& state, const fs::path& file, Convert convert) {
-  const auto size = fs::file_size(file);
-  state.counters["extra_mem"] = extra_memory(file, convert);
-  for (auto _ : state) {
-    std::string text = convert(file);
-    benchmark::DoNotOptimize(text.data());
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
-}
-
 std::string ours(const fs::path& file) {
-  return *vantello::read_cached_json(file);
+  auto text = vantello::read_cached_json(file);
+  if (!text) throw std::runtime_error("refused the file");
+  return std::move(*text);
 }
 std::string with_simdjson(const fs::path& file) {
   return vantello::bench::simdjson_sorted(read_whole(file));
@@ -163,23 +202,77 @@ const Stack stacks[] = {{"ours", ours},
                         {"rapidjson", with_rapidjson},
                         {"nlohmann", with_nlohmann}};
 
-struct Shape {
-  const char* name;
-  const fs::path& file;
+// nlohmann's reading of the shape last asked for: benchmarks run shape by shape.
+const std::string& expected_value(const Shape& shape) {
+  static const Shape* of = nullptr;
+  static std::string value;
+  if (of != &shape) {
+    value = vantello::bench::nlohmann_sorted(read_whole(file_of(shape)));
+    of = &shape;
+  }
+  return value;
+}
+
+bool stack_disagreed = false;
+
+struct Pair {
+  const Shape& shape;
+  const Stack& stack;
+  bool checked = false;
+  std::string cannot;  // why this stack cannot convert this shape at all
+  double extra_mem = 0;
 };
 
+// Every stack must agree on the value before its speed means anything. One that cannot convert a
+// shape at all (too deep, too big) is skipped for that shape alone.
+void check(Pair& pair) {
+  pair.checked = true;
+  const fs::path& file = file_of(pair.shape);
+  try {
+    const std::string text = pair.stack.convert(file);
+    if (!vantello::bench::keys_strictly_ascending(text)) {
+      std::fprintf(stderr, "error: %s leaves keys out of order or repeated on %s\n",
+                   pair.stack.name, pair.shape.name);
+      stack_disagreed = true;
+    }
+    if (vantello::bench::nlohmann_sorted(text) != expected_value(pair.shape)) {
+      std::fprintf(stderr, "note: %s disagrees on %s\n", pair.stack.name, pair.shape.name);
+      // Boost.JSON 1.81 reads doubles only to within one unit in the last place; it is kept as
+      // a speed reference but could not serve the page.
+      if (std::string_view(pair.stack.name) != "boost_json") stack_disagreed = true;
+    }
+    pair.extra_mem = extra_memory(file, pair.stack.convert);
+  } catch (const std::exception& e) {
+    pair.cannot =
+        std::string(pair.stack.name) + " cannot convert " + pair.shape.name + ": " + e.what();
+    std::fprintf(stderr, "note: %s, skipped\n", pair.cannot.c_str());
+  }
+}
+
+void run(benchmark::State& state, Pair& pair) {
+  if (!pair.checked) check(pair);
+  if (!pair.cannot.empty()) {
+    state.SkipWithError(pair.cannot.c_str());
+    return;
+  }
+  const fs::path& file = file_of(pair.shape);
+  state.counters["extra_mem"] = pair.extra_mem;
+  for (auto _ : state) {
+    std::string text = pair.stack.convert(file);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(file)));
+}
+
 void register_all() {
-  const Shape shapes[] = {
-      {"cloud_1MB", files().cloud}, {"index_2MB", files().index}, {"scene_50MB", files().scene}};
+  static std::deque<Pair> pairs;
   for (const auto& shape : shapes) {
     for (const auto& stack : stacks) {
-      const fs::path file = shape.file;
-      auto convert = stack.convert;
-      benchmark::RegisterBenchmark(
-          (std::string(shape.name) + "/" + stack.name).c_str(),
-          [file, convert](benchmark::State& state) { run(state, file, convert); })
+      Pair& pair = pairs.emplace_back(shape, stack);
+      benchmark::RegisterBenchmark((std::string(shape.name) + "/" + stack.name).c_str(),
+                                   [&pair](benchmark::State& state) { run(state, pair); })
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(1.0);
+          ->MinTime(shape.min_time);
     }
   }
 }
@@ -187,20 +280,9 @@ void register_all() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Every stack must agree on the value before its speed means anything.
-  for (const fs::path& file : {files().cloud, files().index, files().scene}) {
-    const std::string expected = vantello::bench::nlohmann_sorted(read_whole(file));
-    for (const auto& [name, convert] : stacks) {
-      if (vantello::bench::nlohmann_sorted(convert(file)) != expected) {
-        // Boost.JSON 1.81 reads doubles only to within one unit in the last place; it is kept as
-        // a speed reference but could not serve the page.
-        std::fprintf(stderr, "note: %s disagrees on %s\n", name, file.c_str());
-        if (std::string_view(name) != "boost_json") return 1;
-      }
-    }
-  }
   register_all();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  return stack_disagreed ? 1 : 0;
 }

@@ -112,14 +112,17 @@ void write_rapidjson(const rapidjson::Value& value, Writer& writer) {
   if (value.IsObject()) {
     std::vector<const rapidjson::Value::Member*> members;
     for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it) members.push_back(&*it);
-    std::stable_sort(members.begin(), members.end(), [](auto* a, auto* b) {
-      return std::string_view(a->name.GetString(), a->name.GetStringLength()) <
-             std::string_view(b->name.GetString(), b->name.GetStringLength());
-    });
+    auto name = [](const rapidjson::Value::Member* member) {
+      return std::string_view(member->name.GetString(), member->name.GetStringLength());
+    };
+    std::stable_sort(members.begin(), members.end(),
+                     [&](auto* a, auto* b) { return name(a) < name(b); });
     writer.StartObject();
-    for (auto* member : members) {
-      writer.Key(member->name.GetString(), member->name.GetStringLength());
-      write_rapidjson(member->value, writer);
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      // The last member of a key wins, as in the map the page receives.
+      if (i + 1 < members.size() && name(members[i + 1]) == name(members[i])) continue;
+      writer.Key(members[i]->name.GetString(), members[i]->name.GetStringLength());
+      write_rapidjson(members[i]->value, writer);
     }
     writer.EndObject();
   } else if (value.IsArray()) {

@@ -96,4 +96,86 @@ std::string scene_file(std::size_t bytes) {
   return out;
 }
 
+std::string repeated_empty_keys(std::size_t members) {
+  std::string out = "{";
+  out.reserve(members * 5 + 1);
+  for (std::size_t i = 0; i < members; ++i) out += i ? R"(,"":0)" : R"("":0)";
+  return out + '}';
+}
+
+// As many members rather than as many bytes: the writer's work is per member, so the twin differs
+// only by the sort and the dropping of repeats. An array of zeros of the same length would skip
+// the keys' bookkeeping too, and distinct keys in the same bytes would be half as many members.
+std::string distinct_short_keys(std::size_t members) {
+  // In ascending byte order, so that counting up in it spells ascending keys: four of them name
+  // 62^4 members, more than the shape needs.
+  static constexpr char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  constexpr std::size_t base = sizeof digits - 1;
+  std::string out = "{";
+  out.reserve(members * 9 + 1);
+  for (std::size_t i = 0; i < members; ++i) {
+    if (i) out += ',';
+    out += '"';
+    for (std::size_t place = base * base * base; place; place /= base) {
+      out += digits[i / place % base];
+    }
+    out += "\":0";
+  }
+  return out + '}';
+}
+
+std::string reversed_kb_members(std::size_t members, Order order) {
+  std::mt19937_64 random(4);
+  // Values are slices of one pool: the member at `i` holds the same text in both orders.
+  const std::string pool = base64(random, 1024 + 64);
+  std::string out = "{";
+  out.reserve(members * 1020 + 1);
+  for (std::size_t n = 0; n < members; ++n) {
+    const std::size_t i = order == Order::ascending ? n : members - 1 - n;
+    char key[24];
+    std::snprintf(key, sizeof key, "m%06zu", i);
+    if (n) out += ',';
+    out += '"' + std::string(key) + "\":\"";
+    out.append(pool, i % 64, 1000);
+    out += '"';
+  }
+  return out + '}';
+}
+
+// Keys order by their unescaped bytes: "\u00e9quipe" (é, 0xC3) sorts after every ASCII key and
+// "\u006bills" ("kills") after "id", though both spellings start with a backslash, which sorts
+// before every letter. A writer ordering the spelling would get both shapes wrong.
+std::string escaped_keys(std::size_t objects, Order order) {
+  const bool ascending = order == Order::ascending;
+  std::string out = "[";
+  out.reserve(objects * 48 + 2);
+  for (std::size_t i = 0; i < objects; ++i) {
+    if (i) out += ',';
+    const std::string id = "\"id\":" + std::to_string(i);
+    const std::string kills = std::to_string(i * 7 % 41);
+    if (i % 2 == 0) {
+      const std::string team = R"("\u00e9quipe":"t)" + std::to_string(i % 64) + '"';
+      out += ascending ? '{' + id + R"(,"kills":)" + kills + ',' + team + '}'
+                       : '{' + team + R"(,"kills":)" + kills + ',' + id + '}';
+    } else {
+      const std::string escaped_kills = R"("\u006bills":)" + kills;
+      out +=
+          ascending ? '{' + id + ',' + escaped_kills + '}' : '{' + escaped_kills + ',' + id + '}';
+    }
+  }
+  return out + ']';
+}
+
+std::string nested_around_big(std::size_t string_bytes, Order order) {
+  constexpr int levels = 127;
+  std::mt19937_64 random(5);
+  const bool ascending = order == Order::ascending;
+  std::string out;
+  out.reserve(string_bytes + levels * 16);
+  for (int level = 0; level < levels; ++level) out += ascending ? R"({"a":1,"z":)" : R"({"z":)";
+  out += '"' + base64(random, string_bytes) + '"';
+  for (int level = 0; level < levels; ++level) out += ascending ? "}" : R"(,"a":1})";
+  return out;
+}
+
 }  // namespace vantello::bench
