@@ -6,7 +6,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <limits>
+#include <numeric>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -25,12 +26,21 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 constexpr std::size_t kSmallObject = 1024;
+// Large objects are reordered through a buffer of a sixteenth of their size, never less than this.
+constexpr std::size_t kMinReorderBuffer = 64 * 1024;
 
-// One object member as already written to the output: `"key":value`.
+constexpr std::size_t kKeyInText = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kPlaced = std::numeric_limits<std::size_t>::max();
+
+// One object member as already written to the output: `"key":value`. Offsets rather than pointers:
+// the members of a large object move while it is reordered, and the key arena may grow.
 struct Member {
-  std::string_view key;  // unescaped, for ordering
   std::size_t begin;
   std::size_t end;
+  // The unescaped key is the spelling itself, right after the opening quote, unless the spelling
+  // has escapes: then it sits in the key arena from here.
+  std::size_t key_at;
+  std::size_t key_size;
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -191,7 +201,7 @@ class SortedWriter {
       case '[':
         return array(depth + 1);
       case '"':
-        return string(nullptr);
+        return string(nullptr, nullptr);
       case 't':
         return literal("true");
       case 'f':
@@ -269,6 +279,7 @@ class SortedWriter {
       return true;
     }
     const std::size_t first_member = members_.size();
+    const std::size_t arena_size = key_arena_.size();
     bool in_order = true;
     for (;;) {
       if (*p_ != '"')
@@ -276,8 +287,8 @@ class SortedWriter {
       // Kept in scalars and built in place: a Member assembled on the stack and then copied
       // whole stalls on reading back what was just stored in halves.
       const auto begin = static_cast<std::size_t>(o_ - out_.data());
-      std::string_view key;
-      if (!string(&key)) return false;
+      std::size_t key_at = 0, key_size = 0;
+      if (!string(&key_at, &key_size)) return false;
       skip_space();
       if (*p_ != ':') return error(at_end() ? "EOF while parsing an object" : "expected `:`");
       ++p_;
@@ -285,8 +296,20 @@ class SortedWriter {
       skip_space();
       if (!value(depth)) return false;
       const auto end = static_cast<std::size_t>(o_ - out_.data());
-      if (members_.size() > first_member && !key_less(members_.back().key, key)) in_order = false;
-      members_.emplace_back(key, begin, end);
+      bool repeated = false;
+      if (members_.size() > first_member) {
+        const std::string_view previous = key_of(members_.back());
+        const std::string_view key = key_of(begin, key_at, key_size);
+        if (!key_less(previous, key)) {
+          repeated = previous == key;
+          in_order = in_order && repeated;
+        }
+      }
+      if (repeated) {
+        replace_previous(begin, end, key_at);
+      } else {
+        members_.emplace_back(begin, end, key_at, key_size);
+      }
       skip_space();
       if (*p_ == ',') {
         ++p_;
@@ -303,18 +326,66 @@ class SortedWriter {
     }
     if (!in_order) reorder(start, first_member);
     members_.resize(first_member);
+    key_arena_.resize(arena_size);
     return true;
   }
 
+  std::string_view key_of(std::size_t begin, std::size_t key_at, std::size_t key_size) const {
+    if (key_at == kKeyInText) return {out_.data() + begin + 1, key_size};
+    return {key_arena_.data() + key_at, key_size};
+  }
+  std::string_view key_of(const Member& member) const {
+    return key_of(member.begin, member.key_at, member.key_size);
+  }
+
+  // A key repeated right after itself: the later member wins, so it takes the earlier one's place
+  // at once and leaves no record (a file repeating one key millions of times stays one member).
+  void replace_previous(std::size_t begin, std::size_t end, std::size_t key_at) {
+    Member& previous = members_.back();
+    char* const text = out_.data();
+    const std::size_t length = end - begin;
+    move_forward(text + previous.begin, text + begin, length);
+    o_ = text + previous.begin + length;
+    previous.end = previous.begin + length;
+    // The earlier unescaped copy is the arena's last one (keys inside the values were dropped when
+    // their objects closed): it serves the later spelling too, or is no longer needed.
+    if (previous.key_at != kKeyInText) {
+      if (key_at != kKeyInText) key_at = previous.key_at;
+      key_arena_.resize(key_at == kKeyInText ? previous.key_at
+                                             : previous.key_at + previous.key_size);
+    }
+    previous.key_at = key_at;
+  }
+
   // Rewrites the object that starts at `start` with its members sorted by key, keeping only the
-  // last member of each key. Its members are already final text, so they move as whole spans: the
-  // largest one straight to its new place, the others through a scratch buffer. An object is
-  // mostly its largest member (a recording, a list of rounds), so the scratch stays small and the
-  // bulk of the text moves once per reordered level.
+  // last member of each key.
   void reorder(std::size_t start, std::size_t first_member) {
+    const std::size_t length = static_cast<std::size_t>(o_ - out_.data()) - start;
+    if (length <= kSmallObject) {
+      reorder_small(start, first_member);
+      return;
+    }
+    sort_large(first_member);
+    const std::size_t buffer_size = std::max(kMinReorderBuffer, length / 16);
+    Member* const members = members_.data() + first_member;
+    std::size_t largest = order_.front();
+    for (std::size_t i : order_) {
+      if (members[i].end - members[i].begin > members[largest].end - members[largest].begin)
+        largest = i;
+    }
+    if (length - (members[largest].end - members[largest].begin) <= buffer_size) {
+      reorder_around_largest(start, first_member, largest);
+    } else {
+      reorder_in_passes(start, first_member, buffer_size);
+    }
+  }
+
+  void reorder_small(std::size_t start, std::size_t first_member) {
     auto first = members_.begin() + static_cast<std::ptrdiff_t>(first_member);
     const auto last = members_.end();
-    const auto by_key = [](const Member& a, const Member& b) { return key_less(a.key, b.key); };
+    const auto by_key = [this](const Member& a, const Member& b) {
+      return key_less(key_of(a), key_of(b));
+    };
     if (last - first <= 16) {
       // Most objects are small: an insertion sort is stable and needs no buffer.
       for (auto it = first + 1; it < last; ++it) {
@@ -329,42 +400,65 @@ class SortedWriter {
     // Equal keys keep file order, so the last of each run is the one to keep: deduplicating from
     // the back keeps it and gathers the survivors at the end, in order.
     first = std::unique(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
-                        [](const Member& a, const Member& b) { return a.key == b.key; })
+                        [this](const Member& a, const Member& b) { return key_of(a) == key_of(b); })
                 .base();
+    // The object is copied aside whole, then written back in order.
     char* const text = out_.data();
     const std::size_t length = static_cast<std::size_t>(o_ - text) - start;
-    if (length <= kSmallObject) {
-      // The common small object is copied aside whole, then written back in order.
-      char* const copy = small_object_.data();
-      std::memcpy(copy, text + start, length);
-      char* to = text + start + 1;
-      for (auto it = first; it != last; ++it) {
-        if (it != first) *to++ = ',';
-        move_forward(to, copy + (it->begin - start), it->end - it->begin);
-        to += it->end - it->begin;
-      }
-      *to++ = '}';
-      o_ = to;
-      return;
-    }
-    auto largest = first;
+    char* const copy = small_object_.data();
+    std::memcpy(copy, text + start, length);
+    char* to = text + start + 1;
     for (auto it = first; it != last; ++it) {
-      if (it->end - it->begin > largest->end - largest->begin) largest = it;
+      if (it != first) *to++ = ',';
+      move_forward(to, copy + (it->begin - start), it->end - it->begin);
+      to += it->end - it->begin;
     }
+    *to++ = '}';
+    o_ = to;
+  }
+
+  // Leaves in order_ the indexes (from first_member) of the members to keep, in key order: the
+  // last of each key. The records stay in file order, which is also their order in the text.
+  void sort_large(std::size_t first_member) {
+    const Member* const members = members_.data() + first_member;
+    order_.resize(members_.size() - first_member);
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+      const int by_key = key_of(members[a]).compare(key_of(members[b]));
+      return by_key != 0 ? by_key < 0 : a < b;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      if (i + 1 < order_.size() && key_of(members[order_[i]]) == key_of(members[order_[i + 1]])) {
+        members_[first_member + order_[i]].begin = kPlaced;  // dropped: its text is a hole now
+        continue;
+      }
+      order_[kept++] = order_[i];
+    }
+    order_.resize(kept);
+  }
+
+  // An object is mostly its largest member (a recording, a list of rounds): that one moves
+  // straight to its new place and the others, small beside it, through the scratch buffer.
+  void reorder_around_largest(std::size_t start, std::size_t first_member, std::size_t largest) {
+    char* const text = out_.data();
+    const Member* const members = members_.data() + first_member;
     scratch_.clear();
     std::size_t largest_at = start + 1;
-    for (auto it = first; it != last; ++it) {
-      if (it != first) scratch_ += ',';
-      if (it == largest) {
+    for (std::size_t n = 0; n < order_.size(); ++n) {
+      if (n != 0) scratch_ += ',';
+      const Member& member = members[order_[n]];
+      if (order_[n] == largest) {
         largest_at += scratch_.size();
         continue;
       }
-      scratch_.append(text + it->begin, it->end - it->begin);
+      scratch_.append(text + member.begin, member.end - member.begin);
     }
     const std::size_t before = largest_at - start - 1;
-    const std::size_t largest_size = largest->end - largest->begin;
-    if (largest_at != largest->begin)
-      std::memmove(text + largest_at, text + largest->begin, largest_size);
+    const Member& biggest = members[largest];
+    const std::size_t largest_size = biggest.end - biggest.begin;
+    if (largest_at != biggest.begin)
+      std::memmove(text + largest_at, text + biggest.begin, largest_size);
     std::memcpy(text + start + 1, scratch_.data(), before);
     char* after = text + largest_at + largest_size;
     std::memcpy(after, scratch_.data() + before, scratch_.size() - before);
@@ -373,8 +467,65 @@ class SortedWriter {
     o_ = after;
   }
 
-  // Copies one string token as it stands; for a key, also yields its unescaped text.
-  bool string(std::string_view* key) {
+  // An object of many mid-sized members is rewritten in passes through a buffer, not through a
+  // copy of itself: each pass takes the next members in key order into the buffer, packs the
+  // members not yet placed toward the object's end (closing the holes the taken ones left) and
+  // writes the buffer behind the members already placed. A member larger than the buffer is
+  // rotated into place instead. Each member travels with the byte after it (its comma, or the
+  // closing brace), which becomes the comma after it in the new order.
+  void reorder_in_passes(std::size_t start, std::size_t first_member, std::size_t buffer_size) {
+    char* const text = out_.data();
+    Member* const members = members_.data() + first_member;
+    const std::size_t count = members_.size() - first_member;
+    const std::size_t region_end = static_cast<std::size_t>(o_ - text);
+    std::size_t place = start + 1;  // members not yet placed lie in [place, region_end)
+    scratch_.reserve(buffer_size);  // grown once, not doubled past the bound
+    for (std::size_t next = 0; next < order_.size();) {
+      Member& head = members[order_[next]];
+      const std::size_t head_size = head.end - head.begin + 1;
+      if (head_size > buffer_size) {
+        const std::size_t head_begin = head.begin;
+        head.begin = kPlaced;
+        std::rotate(text + place, text + head_begin, text + head_begin + head_size);
+        for (std::size_t i = 0; i < count; ++i) {
+          if (members[i].begin == kPlaced || members[i].begin > head_begin) continue;
+          members[i].begin += head_size;
+          members[i].end += head_size;
+        }
+        place += head_size;
+        text[place - 1] = ',';
+        ++next;
+        continue;
+      }
+      scratch_.clear();
+      for (; next < order_.size(); ++next) {
+        Member& member = members[order_[next]];
+        const std::size_t size = member.end - member.begin;
+        if (scratch_.size() + size + 1 > buffer_size) break;
+        scratch_.append(text + member.begin, size);
+        scratch_ += ',';
+        member.begin = kPlaced;
+      }
+      std::size_t packed = region_end;
+      for (std::size_t i = count; i-- > 0;) {
+        Member& member = members[i];
+        if (member.begin == kPlaced) continue;
+        const std::size_t size = member.end - member.begin + 1;
+        packed -= size;
+        if (packed != member.begin) std::memmove(text + packed, text + member.begin, size);
+        member.begin = packed;
+        member.end = packed + size - 1;
+      }
+      std::memcpy(text + place, scratch_.data(), scratch_.size());
+      place += scratch_.size();
+    }
+    text[place - 1] = '}';
+    o_ = text + place;
+  }
+
+  // Copies one string token as it stands; for a key, also yields where its unescaped text is (see
+  // Member).
+  bool string(std::size_t* key_at, std::size_t* key_size) {
     const char* token = p_;
     ++p_;
     bool escaped = false;
@@ -398,9 +549,15 @@ class SortedWriter {
     const std::size_t length = static_cast<std::size_t>(p_ - token);
     const char* copy = o_;
     copy_token(token, length);
-    if (key) {
-      std::string_view raw(copy + 1, length - 2);
-      *key = escaped ? unescape(raw) : raw;
+    if (key_at) {
+      if (escaped) {
+        *key_at = key_arena_.size();
+        unescape(std::string_view(copy + 1, length - 2));
+        *key_size = key_arena_.size() - *key_at;
+      } else {
+        *key_at = kKeyInText;
+        *key_size = length - 2;
+      }
     }
     return true;
   }
@@ -508,9 +665,9 @@ class SortedWriter {
     return true;
   }
 
-  // Keys with escapes are rare; their unescaped text lives until the writer is done.
-  std::string_view unescape(std::string_view raw) {
-    std::string& text = unescaped_keys_.emplace_back();
+  // Keys with escapes are rare; their unescaped text lives in the arena until their object closes.
+  void unescape(std::string_view raw) {
+    std::string& text = key_arena_;
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] != '\\') {
         text += raw[i];
@@ -553,7 +710,6 @@ class SortedWriter {
           break;  // '"', '\\', '/'
       }
     }
-    return text;
   }
 
   bool number() {
@@ -613,7 +769,8 @@ class SortedWriter {
   std::size_t line_ = 1;
   const char* line_start_;
   std::vector<Member> members_;
-  std::deque<std::string> unescaped_keys_;
+  std::string key_arena_;
+  std::vector<std::size_t> order_;  // of a large object's members, while it is reordered
   std::string scratch_;
   // A member rather than a local: objects nest 128 deep and the writer may run on a small stack.
   std::array<char, kSmallObject> small_object_;
