@@ -311,14 +311,36 @@ class DocumentMaker {
     return {in + "}", sorted_members(kept)};
   }
 
-  // Out-of-order objects nested around one member larger than any buffer of theirs.
+  // Objects nested around one member large enough that moving it once per level would cost:
+  // out of order around it, in order, in a list, after an earlier member of the same key that is
+  // itself such an object, or before a later repeat of a small key.
   std::pair<std::string, std::string> nested_around(int depth) {
-    const std::string big = string(100 * 1024 + below(300 * 1024));
+    constexpr std::size_t kLarge = 1 << 20;
+    const std::string big = string(kLarge + below(300 * 1024));
     std::string in = big, out = big;
     for (std::size_t level = 1 + below(6); level > 0; --level) {
-      auto [small_in, small_out] = value(depth + 5);
-      in = "{\"z\":" + space() + in + "," + space() + "\"a\":" + small_in + "}";
-      out = "{\"a\":" + small_out + ",\"z\":" + out + "}";
+      const auto [small_in, small_out] = value(depth + 5);
+      const std::string sorted = "{\"a\":" + small_out + ",\"z\":" + out + "}";
+      switch (below(5)) {
+        case 0:
+          in = "[" + space() + in + "]";
+          out = "[" + out + "]";
+          continue;
+        case 1:
+          in = "{\"a\":" + small_in + "," + space() + "\"z\":" + in + "}";
+          break;
+        case 2:
+          in = "{\"z\":{\"z\":" + string(kLarge) + ",\"a\":0}," + space() + "\"z\":" + in +
+               ",\"a\":" + small_in + "}";
+          break;
+        case 3:
+          in = "{\"a\":0,\"z\":" + in + "," + space() + "\"a\":" + small_in + "}";
+          break;
+        default:
+          in = "{\"z\":" + space() + in + "," + space() + "\"a\":" + small_in + "}";
+          break;
+      }
+      out = sorted;
     }
     return {in, out};
   }
