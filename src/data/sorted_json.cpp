@@ -385,6 +385,13 @@ class SortedWriter {
       reorder_small(start, first_member);
       return;
     }
+    reorder_large(start, first_member, depth, length);
+  }
+
+  // Kept out of line: inlined into the parser, the rare large objects' code crowded the registers
+  // of the common path (a tenth more instructions on a file of numbers).
+  [[gnu::noinline]] void reorder_large(std::size_t start, std::size_t first_member, int depth,
+                                       std::size_t length) {
     sort_large(first_member);
     // Moving the object's text would leave the layouts deferred inside it pointing nowhere.
     if (!deferred_.empty() && deferred_.back().begin > start) {
