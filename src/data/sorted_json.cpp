@@ -463,9 +463,11 @@ class SortedWriter {
     const Member* const members = members_.data() + first_member;
     order_.resize(members_.size() - first_member);
     std::iota(order_.begin(), order_.end(), std::size_t{0});
+    // Ties go by file order, so equal keys end up as they came.
     std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-      const int by_key = key_of(members[a]).compare(key_of(members[b]));
-      return by_key != 0 ? by_key < 0 : a < b;
+      const std::string_view key_a = key_of(members[a]), key_b = key_of(members[b]);
+      if (key_less(key_a, key_b)) return true;
+      return !key_less(key_b, key_a) && a < b;
     });
     std::size_t kept = 0;
     for (std::size_t i = 0; i < order_.size(); ++i) {
