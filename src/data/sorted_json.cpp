@@ -6,7 +6,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <deque>
+#include <limits>
+#include <numeric>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -25,12 +26,38 @@ namespace {
 
 constexpr int kMaxDepth = 128;
 constexpr std::size_t kSmallObject = 1024;
+// Large objects are reordered through a buffer of a sixteenth of their size, never less than this.
+constexpr std::size_t kMinReorderBuffer = 64 * 1024;
 
-// One object member as already written to the output: `"key":value`.
+// A reorder that would move more than this is left to an enclosing object, when there is one.
+constexpr std::size_t kDeferredMove = 1 << 20;
+
+constexpr std::size_t kKeyInText = std::numeric_limits<std::size_t>::max();
+constexpr std::size_t kPlaced = std::numeric_limits<std::size_t>::max();
+
+// One object member as already written to the output: `"key":value`. Offsets rather than pointers:
+// the members of a large object move while it is reordered, and the key arena may grow.
 struct Member {
-  std::string_view key;  // unescaped, for ordering
   std::size_t begin;
   std::size_t end;
+  // The unescaped key is the spelling itself, right after the opening quote, unless the spelling
+  // has escapes: then it sits in the key arena from here.
+  std::size_t key_at;
+  std::size_t key_size;
+};
+
+struct Span {
+  std::size_t begin;
+  std::size_t end;
+};
+
+// An object left as it stands: [begin, end) of the text reads, in its final order, as the spans
+// layout_[first_span, last_span).
+struct Deferred {
+  std::size_t begin;
+  std::size_t end;
+  std::size_t first_span;
+  std::size_t last_span;
 };
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -121,6 +148,7 @@ class SortedWriter {
       error("trailing characters");
       return fail(message());
     }
+    if (!deferred_.empty()) apply_deferred();
     out_.resize(static_cast<std::size_t>(o_ - out_.data()));
     return std::move(out_);
   }
@@ -191,7 +219,7 @@ class SortedWriter {
       case '[':
         return array(depth + 1);
       case '"':
-        return string(nullptr);
+        return string(nullptr, nullptr);
       case 't':
         return literal("true");
       case 'f':
@@ -269,6 +297,7 @@ class SortedWriter {
       return true;
     }
     const std::size_t first_member = members_.size();
+    const std::size_t arena_size = key_arena_.size();
     bool in_order = true;
     for (;;) {
       if (*p_ != '"')
@@ -276,8 +305,8 @@ class SortedWriter {
       // Kept in scalars and built in place: a Member assembled on the stack and then copied
       // whole stalls on reading back what was just stored in halves.
       const auto begin = static_cast<std::size_t>(o_ - out_.data());
-      std::string_view key;
-      if (!string(&key)) return false;
+      std::size_t key_at = 0, key_size = 0;
+      if (!string(&key_at, &key_size)) return false;
       skip_space();
       if (*p_ != ':') return error(at_end() ? "EOF while parsing an object" : "expected `:`");
       ++p_;
@@ -285,8 +314,20 @@ class SortedWriter {
       skip_space();
       if (!value(depth)) return false;
       const auto end = static_cast<std::size_t>(o_ - out_.data());
-      if (members_.size() > first_member && !key_less(members_.back().key, key)) in_order = false;
-      members_.emplace_back(key, begin, end);
+      bool repeated = false;
+      if (members_.size() > first_member) {
+        const std::string_view previous = key_of(members_.back());
+        const std::string_view key = key_of(begin, key_at, key_size);
+        if (!key_less(previous, key)) {
+          repeated = previous == key;
+          in_order = in_order && repeated;
+        }
+      }
+      if (repeated) {
+        replace_previous(begin, end, key_at);
+      } else {
+        members_.emplace_back(begin, end, key_at, key_size);
+      }
       skip_space();
       if (*p_ == ',') {
         ++p_;
@@ -301,20 +342,90 @@ class SortedWriter {
       }
       return error(at_end() ? "EOF while parsing an object" : "expected `,` or `}`");
     }
-    if (!in_order) reorder(start, first_member);
+    if (!in_order) reorder(start, first_member, depth);
     members_.resize(first_member);
+    key_arena_.resize(arena_size);
     return true;
   }
 
+  std::string_view key_of(std::size_t begin, std::size_t key_at, std::size_t key_size) const {
+    if (key_at == kKeyInText) return {out_.data() + begin + 1, key_size};
+    return {key_arena_.data() + key_at, key_size};
+  }
+  std::string_view key_of(const Member& member) const {
+    return key_of(member.begin, member.key_at, member.key_size);
+  }
+
+  // A key repeated right after itself: the later member wins, so it takes the earlier one's place
+  // at once and leaves no record (a file repeating one key millions of times stays one member).
+  void replace_previous(std::size_t begin, std::size_t end, std::size_t key_at) {
+    Member& previous = members_.back();
+    char* const text = out_.data();
+    const std::size_t length = end - begin;
+    move_forward(text + previous.begin, text + begin, length);
+    o_ = text + previous.begin + length;
+    if (!deferred_.empty() && deferred_.back().begin > previous.begin)
+      move_deferred(previous.begin, begin);
+    previous.end = previous.begin + length;
+    // The earlier unescaped copy is the arena's last one (keys inside the values were dropped when
+    // their objects closed): it serves the later spelling too, or is no longer needed.
+    if (previous.key_at != kKeyInText) {
+      if (key_at != kKeyInText) key_at = previous.key_at;
+      key_arena_.resize(key_at == kKeyInText ? previous.key_at
+                                             : previous.key_at + previous.key_size);
+    }
+    previous.key_at = key_at;
+  }
+
   // Rewrites the object that starts at `start` with its members sorted by key, keeping only the
-  // last member of each key. Its members are already final text, so they move as whole spans: the
-  // largest one straight to its new place, the others through a scratch buffer. An object is
-  // mostly its largest member (a recording, a list of rounds), so the scratch stays small and the
-  // bulk of the text moves once per reordered level.
-  void reorder(std::size_t start, std::size_t first_member) {
+  // last member of each key.
+  void reorder(std::size_t start, std::size_t first_member, int depth) {
+    const std::size_t length = static_cast<std::size_t>(o_ - out_.data()) - start;
+    if (length <= kSmallObject) {
+      reorder_small(start, first_member);
+      return;
+    }
+    reorder_large(start, first_member, depth, length);
+  }
+
+  // Kept out of line: inlined into the parser, the rare large objects' code crowded the registers
+  // of the common path (a tenth more instructions on a file of numbers).
+  [[gnu::noinline]] void reorder_large(std::size_t start, std::size_t first_member, int depth,
+                                       std::size_t length) {
+    sort_large(first_member);
+    // Moving the object's text would leave the layouts deferred inside it pointing nowhere.
+    if (!deferred_.empty() && deferred_.back().begin > start) {
+      defer(start, first_member);
+      return;
+    }
+    const std::size_t buffer_size = std::max(kMinReorderBuffer, length / 16);
+    const Member* const members = members_.data() + first_member;
+    auto size_of = [&](std::size_t n) { return members[n].end - members[n].begin; };
+    std::size_t largest = order_.front();
+    for (std::size_t n : order_) {
+      if (size_of(n) > size_of(largest)) largest = n;
+    }
+    if (length - size_of(largest) > buffer_size) {
+      reorder_in_passes(start, first_member, buffer_size);
+      return;
+    }
+    std::size_t largest_at = start + 1;
+    for (std::size_t n = 0; order_[n] != largest; ++n) largest_at += size_of(order_[n]) + 1;
+    // Nested objects each out of order around one large member would move it once per level:
+    // an enclosing object takes their layouts into its own and the text moves once at the end.
+    if (depth > 1 && size_of(largest) >= kDeferredMove && largest_at != members[largest].begin) {
+      defer(start, first_member);
+      return;
+    }
+    reorder_around_largest(start, first_member, largest, largest_at);
+  }
+
+  void reorder_small(std::size_t start, std::size_t first_member) {
     auto first = members_.begin() + static_cast<std::ptrdiff_t>(first_member);
     const auto last = members_.end();
-    const auto by_key = [](const Member& a, const Member& b) { return key_less(a.key, b.key); };
+    const auto by_key = [this](const Member& a, const Member& b) {
+      return key_less(key_of(a), key_of(b));
+    };
     if (last - first <= 16) {
       // Most objects are small: an insertion sort is stable and needs no buffer.
       for (auto it = first + 1; it < last; ++it) {
@@ -329,42 +440,64 @@ class SortedWriter {
     // Equal keys keep file order, so the last of each run is the one to keep: deduplicating from
     // the back keeps it and gathers the survivors at the end, in order.
     first = std::unique(std::make_reverse_iterator(last), std::make_reverse_iterator(first),
-                        [](const Member& a, const Member& b) { return a.key == b.key; })
+                        [this](const Member& a, const Member& b) { return key_of(a) == key_of(b); })
                 .base();
+    // The object is copied aside whole, then written back in order.
     char* const text = out_.data();
     const std::size_t length = static_cast<std::size_t>(o_ - text) - start;
-    if (length <= kSmallObject) {
-      // The common small object is copied aside whole, then written back in order.
-      char* const copy = small_object_.data();
-      std::memcpy(copy, text + start, length);
-      char* to = text + start + 1;
-      for (auto it = first; it != last; ++it) {
-        if (it != first) *to++ = ',';
-        move_forward(to, copy + (it->begin - start), it->end - it->begin);
-        to += it->end - it->begin;
-      }
-      *to++ = '}';
-      o_ = to;
-      return;
-    }
-    auto largest = first;
+    char* const copy = small_object_.data();
+    std::memcpy(copy, text + start, length);
+    char* to = text + start + 1;
     for (auto it = first; it != last; ++it) {
-      if (it->end - it->begin > largest->end - largest->begin) largest = it;
+      if (it != first) *to++ = ',';
+      move_forward(to, copy + (it->begin - start), it->end - it->begin);
+      to += it->end - it->begin;
     }
-    scratch_.clear();
-    std::size_t largest_at = start + 1;
-    for (auto it = first; it != last; ++it) {
-      if (it != first) scratch_ += ',';
-      if (it == largest) {
-        largest_at += scratch_.size();
+    *to++ = '}';
+    o_ = to;
+  }
+
+  // Leaves in order_ the indexes (from first_member) of the members to keep, in key order: the
+  // last of each key. The records stay in file order, which is also their order in the text.
+  void sort_large(std::size_t first_member) {
+    const Member* const members = members_.data() + first_member;
+    order_.resize(members_.size() - first_member);
+    std::iota(order_.begin(), order_.end(), std::size_t{0});
+    // Ties go by file order, so equal keys end up as they came.
+    std::sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+      const std::string_view key_a = key_of(members[a]), key_b = key_of(members[b]);
+      if (key_less(key_a, key_b)) return true;
+      return !key_less(key_b, key_a) && a < b;
+    });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      if (i + 1 < order_.size() && key_of(members[order_[i]]) == key_of(members[order_[i + 1]])) {
+        members_[first_member + order_[i]].begin = kPlaced;  // dropped: its text is a hole now
         continue;
       }
-      scratch_.append(text + it->begin, it->end - it->begin);
+      order_[kept++] = order_[i];
+    }
+    order_.resize(kept);
+  }
+
+  // An object is mostly its largest member (a recording, a list of rounds): that one moves
+  // straight to its new place and the others, small beside it, through the scratch buffer.
+  void reorder_around_largest(std::size_t start, std::size_t first_member, std::size_t largest,
+                              std::size_t largest_at) {
+    char* const text = out_.data();
+    const Member* const members = members_.data() + first_member;
+    scratch_.clear();
+    for (std::size_t n = 0; n < order_.size(); ++n) {
+      if (n != 0) scratch_ += ',';
+      const Member& member = members[order_[n]];
+      if (order_[n] == largest) continue;
+      scratch_.append(text + member.begin, member.end - member.begin);
     }
     const std::size_t before = largest_at - start - 1;
-    const std::size_t largest_size = largest->end - largest->begin;
-    if (largest_at != largest->begin)
-      std::memmove(text + largest_at, text + largest->begin, largest_size);
+    const Member& biggest = members[largest];
+    const std::size_t largest_size = biggest.end - biggest.begin;
+    if (largest_at != biggest.begin)
+      std::memmove(text + largest_at, text + biggest.begin, largest_size);
     std::memcpy(text + start + 1, scratch_.data(), before);
     char* after = text + largest_at + largest_size;
     std::memcpy(after, scratch_.data() + before, scratch_.size() - before);
@@ -373,8 +506,189 @@ class SortedWriter {
     o_ = after;
   }
 
-  // Copies one string token as it stands; for a key, also yields its unescaped text.
-  bool string(std::string_view* key) {
+  // Each member takes the byte after it (its comma, or the closing brace) as the separator that
+  // follows it in the new order: the object becomes units that only need to change places.
+  void members_to_units(std::size_t first_member) {
+    char* const text = out_.data();
+    Member* const members = members_.data() + first_member;
+    for (std::size_t n = 0; n < order_.size(); ++n) {
+      Member& member = members[order_[n]];
+      text[member.end++] = n + 1 < order_.size() ? ',' : '}';
+    }
+  }
+
+  void reorder_in_passes(std::size_t start, std::size_t first_member, std::size_t buffer_size) {
+    members_to_units(first_member);
+    const std::size_t end = static_cast<std::size_t>(o_ - out_.data());
+    const std::size_t count = members_.size() - first_member;
+    o_ = out_.data() +
+         rewrite_in_passes(members_.data() + first_member, count, start + 1, end, buffer_size);
+  }
+
+  // Rewrites [place, region_end) as `units` (in text order, each `[begin, end)`) in the order
+  // order_ lists them, without a copy of the region: each pass takes the next units into a buffer,
+  // packs those not yet placed toward the region's end (closing the holes the taken ones left) and
+  // writes the buffer behind those already placed. A unit larger than the buffer is rotated into
+  // place instead. Passes number about size / buffer, so the bytes moved stay a small multiple of
+  // the region. Bytes of no unit (members dropped for a later one of their key) are squeezed out.
+  // Returns the end of the rewritten text.
+  template <class Unit>
+  std::size_t rewrite_in_passes(Unit* units, std::size_t count, std::size_t place,
+                                std::size_t region_end, std::size_t buffer_size) {
+    char* const text = out_.data();
+    // Grown once, not doubled past the bound, and only as far as the units that pass through it.
+    std::size_t buffered = 0;
+    for (std::size_t n : order_) {
+      const std::size_t size = units[n].end - units[n].begin;
+      if (size <= buffer_size) buffered += size;
+    }
+    scratch_.reserve(std::min(buffered, buffer_size));
+    for (std::size_t next = 0; next < order_.size();) {
+      Unit& head = units[order_[next]];
+      const std::size_t head_begin = head.begin;
+      const std::size_t head_size = head.end - head.begin;
+      if (head_size > buffer_size) {
+        head.begin = kPlaced;
+        std::rotate(text + place, text + head_begin, text + head_begin + head_size);
+        for (std::size_t i = 0; i < count; ++i) {
+          if (units[i].begin == kPlaced || units[i].begin > head_begin) continue;
+          units[i].begin += head_size;
+          units[i].end += head_size;
+        }
+        place += head_size;
+        ++next;
+        continue;
+      }
+      scratch_.clear();
+      for (; next < order_.size(); ++next) {
+        Unit& unit = units[order_[next]];
+        if (scratch_.size() + (unit.end - unit.begin) > buffer_size) break;
+        scratch_.append(text + unit.begin, unit.end - unit.begin);
+        unit.begin = kPlaced;
+      }
+      std::size_t packed = region_end;
+      for (std::size_t i = count; i-- > 0;) {
+        Unit& unit = units[i];
+        if (unit.begin == kPlaced) continue;
+        const std::size_t size = unit.end - unit.begin;
+        packed -= size;
+        if (packed != unit.begin) std::memmove(text + packed, text + unit.begin, size);
+        unit.begin = packed;
+        unit.end = packed + size;
+      }
+      std::memcpy(text + place, scratch_.data(), scratch_.size());
+      place += scratch_.size();
+    }
+    return place;
+  }
+
+  // Leaves the object as it stands and notes its final layout, as spans of the text, for an
+  // enclosing object to take into its own or for the end to apply.
+  void defer(std::size_t start, std::size_t first_member) {
+    members_to_units(first_member);
+    const Member* const members = members_.data() + first_member;
+    std::size_t inner = deferred_.size();
+    while (inner > 0 && deferred_[inner - 1].begin > start) --inner;
+    const std::size_t inner_spans =
+        inner < deferred_.size() ? deferred_[inner].first_span : layout_.size();
+    const std::size_t first_span = layout_.size();
+    append_span(start, start + 1, first_span);
+    for (std::size_t n : order_) append_layout(members[n].begin, members[n].end, inner, first_span);
+    // The layouts inside are part of this one now.
+    layout_.erase(layout_.begin() + static_cast<std::ptrdiff_t>(inner_spans),
+                  layout_.begin() + static_cast<std::ptrdiff_t>(first_span));
+    deferred_.resize(inner);
+    const auto end = static_cast<std::size_t>(o_ - out_.data());
+    deferred_.push_back({start, end, inner_spans, layout_.size()});
+  }
+
+  // Appends the final layout of the text [begin, end): as it stands, but for the deferred layouts
+  // from deferred_[from] on that lie in it.
+  void append_layout(std::size_t begin, std::size_t end, std::size_t from, std::size_t floor) {
+    auto it = std::lower_bound(
+        deferred_.begin() + static_cast<std::ptrdiff_t>(from), deferred_.end(), begin,
+        [](const Deferred& deferred, std::size_t at) { return deferred.begin < at; });
+    for (; it != deferred_.end() && it->begin < end; ++it) {
+      append_span(begin, it->begin, floor);
+      for (std::size_t k = it->first_span; k < it->last_span; ++k) {
+        const Span span = layout_[k];
+        append_span(span.begin, span.end, floor);
+      }
+      begin = it->end;
+    }
+    append_span(begin, end, floor);
+  }
+
+  // Spans that follow each other in the text become one; never one from before `floor`.
+  void append_span(std::size_t begin, std::size_t end, std::size_t floor) {
+    if (begin == end) return;
+    if (layout_.size() > floor && layout_.back().end == begin) {
+      layout_.back().end = end;
+      return;
+    }
+    layout_.push_back({begin, end});
+  }
+
+  // A member dropped for the repeat of its key takes the deferred layouts in it along; those in
+  // the repeat move with its text.
+  void move_deferred(std::size_t dropped_begin, std::size_t begin) {
+    std::size_t first = deferred_.size();
+    while (first > 0 && deferred_[first - 1].begin > dropped_begin) --first;
+    std::size_t kept = first;
+    while (kept < deferred_.size() && deferred_[kept].begin < begin) ++kept;
+    if (kept > first) {
+      const std::size_t from = deferred_[first].first_span;
+      const std::size_t to = kept < deferred_.size() ? deferred_[kept].first_span : layout_.size();
+      layout_.erase(layout_.begin() + static_cast<std::ptrdiff_t>(from),
+                    layout_.begin() + static_cast<std::ptrdiff_t>(to));
+      deferred_.erase(deferred_.begin() + static_cast<std::ptrdiff_t>(first),
+                      deferred_.begin() + static_cast<std::ptrdiff_t>(kept));
+      for (std::size_t i = first; i < deferred_.size(); ++i) {
+        deferred_[i].first_span -= to - from;
+        deferred_[i].last_span -= to - from;
+      }
+    }
+    const std::size_t shift = begin - dropped_begin;
+    for (std::size_t i = first; i < deferred_.size(); ++i) {
+      Deferred& deferred = deferred_[i];
+      deferred.begin -= shift;
+      deferred.end -= shift;
+      for (std::size_t k = deferred.first_span; k < deferred.last_span; ++k) {
+        layout_[k].begin -= shift;
+        layout_[k].end -= shift;
+      }
+    }
+  }
+
+  // Applies the layouts still deferred when the value ends, all in one rewrite of the text.
+  void apply_deferred() {
+    const auto end = static_cast<std::size_t>(o_ - out_.data());
+    const std::size_t first_span = layout_.size();
+    append_layout(0, end, 0, first_span);
+    std::vector<Span> units(layout_.begin() + static_cast<std::ptrdiff_t>(first_span),
+                            layout_.end());
+    layout_ = {};
+    deferred_ = {};
+    // Units go in text order; order_ names them in their final order.
+    std::vector<std::size_t> by_place(units.size());
+    std::iota(by_place.begin(), by_place.end(), std::size_t{0});
+    std::sort(by_place.begin(), by_place.end(),
+              [&](std::size_t a, std::size_t b) { return units[a].begin < units[b].begin; });
+    order_.resize(units.size());
+    std::vector<Span> placed(units.size());
+    for (std::size_t i = 0; i < by_place.size(); ++i) {
+      placed[i] = units[by_place[i]];
+      order_[by_place[i]] = i;
+    }
+    units = {};
+    by_place = {};
+    o_ = out_.data() + rewrite_in_passes(placed.data(), placed.size(), 0, end,
+                                         std::max(kMinReorderBuffer, end / 16));
+  }
+
+  // Copies one string token as it stands; for a key, also yields where its unescaped text is (see
+  // Member).
+  bool string(std::size_t* key_at, std::size_t* key_size) {
     const char* token = p_;
     ++p_;
     bool escaped = false;
@@ -398,9 +712,15 @@ class SortedWriter {
     const std::size_t length = static_cast<std::size_t>(p_ - token);
     const char* copy = o_;
     copy_token(token, length);
-    if (key) {
-      std::string_view raw(copy + 1, length - 2);
-      *key = escaped ? unescape(raw) : raw;
+    if (key_at) {
+      if (escaped) {
+        *key_at = key_arena_.size();
+        unescape(std::string_view(copy + 1, length - 2));
+        *key_size = key_arena_.size() - *key_at;
+      } else {
+        *key_at = kKeyInText;
+        *key_size = length - 2;
+      }
     }
     return true;
   }
@@ -508,9 +828,9 @@ class SortedWriter {
     return true;
   }
 
-  // Keys with escapes are rare; their unescaped text lives until the writer is done.
-  std::string_view unescape(std::string_view raw) {
-    std::string& text = unescaped_keys_.emplace_back();
+  // Keys with escapes are rare; their unescaped text lives in the arena until their object closes.
+  void unescape(std::string_view raw) {
+    std::string& text = key_arena_;
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] != '\\') {
         text += raw[i];
@@ -553,7 +873,6 @@ class SortedWriter {
           break;  // '"', '\\', '/'
       }
     }
-    return text;
   }
 
   bool number() {
@@ -613,7 +932,10 @@ class SortedWriter {
   std::size_t line_ = 1;
   const char* line_start_;
   std::vector<Member> members_;
-  std::deque<std::string> unescaped_keys_;
+  std::string key_arena_;
+  std::vector<std::size_t> order_;  // of a large object's members, while it is reordered
+  std::vector<Deferred> deferred_;  // in text order, none inside another
+  std::vector<Span> layout_;
   std::string scratch_;
   // A member rather than a local: objects nest 128 deep and the writer may run on a small stack.
   std::array<char, kSmallObject> small_object_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -171,14 +172,17 @@ TEST(JsonReaders, AgreeOnNumbersBeyondTheDoubleRange) {
 }
 
 // Random documents whose expected text is built beside them: members shuffled around members of
-// very different sizes, earlier duplicates of a key, white space between every token, strings
-// long enough for the wide scan with a stop byte at every offset.
+// very different sizes, earlier duplicates of a key (spelled alike or not), white space between
+// every token, strings long enough for the wide scan with a stop byte at every offset. Now and
+// then an object too large to copy aside (reordered through a bounded buffer, some of its
+// members larger than that buffer), or out-of-order objects nested around one large member.
 class DocumentMaker {
  public:
   explicit DocumentMaker(unsigned seed) : random_(seed) {}
 
   // Returns the file text and the text the page must receive.
   std::pair<std::string, std::string> value(int depth) {
+    if (depth < 2 && below(60) == 0) return below(2) ? wide_object(depth) : nested_around(depth);
     const auto pick = below(depth > 4 ? 3 : 6);
     if (pick == 4) return array(depth);
     if (pick == 5) return object(depth);
@@ -216,12 +220,12 @@ class DocumentMaker {
     return words[below(std::size(words))];
   }
 
-  std::string string() {
+  std::string string(std::size_t extra_length = 0) {
     static const std::size_t lengths[] = {0, 3, 15, 31, 32, 33, 70, 600, 5000};
     static const char* const odd[] = {"\\\"", "\\n", "\\u00e9", "\xc3\xa9", "\xf0\x9f\x98\x80",
                                       "\\\\"};
     std::string text = "\"";
-    const std::size_t length = lengths[below(std::size(lengths))];
+    const std::size_t length = lengths[below(std::size(lengths))] + extra_length;
     const std::size_t odd_at = below(length + 1);
     for (std::size_t i = 0; i < length; ++i) {
       if (i == odd_at) text += odd[below(std::size(odd))];
@@ -241,44 +245,104 @@ class DocumentMaker {
     return {in + "]", out + "]"};
   }
 
+  // Members in order of their unescaped keys, the last one of each key.
+  static std::string sorted_members(const std::map<std::string, std::string>& kept) {
+    std::string out = "{";
+    for (const auto& [sort_key, text] : kept) out += (out.size() > 1 ? "," : "") + text;
+    return out + "}";
+  }
+
   std::pair<std::string, std::string> object(int depth) {
-    // Spelling and the unescaped text it sorts by.
-    static const std::pair<const char*, const char*> keys[] = {{"a", "a"},
-                                                               {"b", "b"},
-                                                               {"B", "B"},
-                                                               {"ab", "ab"},
-                                                               {"\\u0061c", "ac"},
-                                                               {"z", "z"},
-                                                               {"\xc3\xa9", "\xc3\xa9"},
-                                                               {"id", "id"},
-                                                               {"track", "track"},
-                                                               {"\\n", "\n"}};
+    // Two spellings and the unescaped text both sort by.
+    struct Key {
+      const char* spellings[2];
+      const char* sort_key;
+    };
+    static const Key keys[] = {{{"a", "\\u0061"}, "a"},
+                               {{"b", "b"}, "b"},
+                               {{"B", "B"}, "B"},
+                               {{"ab", "ab"}, "ab"},
+                               {{"\\u0061c", "ac"}, "ac"},
+                               {{"z", "z"}, "z"},
+                               {{"\xc3\xa9", "\\u00e9"}, "\xc3\xa9"},
+                               {{"id", "id"}, "id"},
+                               {{"track", "track"}, "track"},
+                               {{"\\n", "\\u000a"}, "\n"}};
     std::vector<std::size_t> chosen(std::size(keys));
     for (std::size_t i = 0; i < chosen.size(); ++i) chosen[i] = i;
     std::shuffle(chosen.begin(), chosen.end(), random_);
     chosen.resize(below(7));
-    struct Kept {
-      std::string sort_key, text;
-    };
-    std::vector<Kept> kept;
+    std::map<std::string, std::string> kept;
     std::string in = "{" + space();
     bool first = true;
-    auto add = [&](std::size_t key, const std::string& value_text) {
-      in += (first ? "" : "," + space()) + "\"" + keys[key].first + "\"" + space() + ":" + space() +
+    auto add = [&](const char* spelling, const std::string& value_text) {
+      in += (first ? "" : "," + space()) + "\"" + spelling + "\"" + space() + ":" + space() +
             value_text + space();
       first = false;
     };
     for (std::size_t key : chosen) {
-      if (below(5) == 0) add(key, value(depth + 1).first);  // an earlier duplicate, dropped
+      // An earlier duplicate, dropped.
+      if (below(5) == 0) add(keys[key].spellings[below(2)], value(depth + 1).first);
+      const char* spelling = keys[key].spellings[below(2)];
       auto [member_in, member_out] = value(depth + 1);
-      add(key, member_in);
-      kept.push_back({keys[key].second, "\"" + std::string(keys[key].first) + "\":" + member_out});
+      add(spelling, member_in);
+      kept[keys[key].sort_key] = "\"" + std::string(spelling) + "\":" + member_out;
     }
-    std::sort(kept.begin(), kept.end(),
-              [](const Kept& a, const Kept& b) { return a.sort_key < b.sort_key; });
-    std::string out = "{";
-    for (std::size_t i = 0; i < kept.size(); ++i) out += (i ? "," : "") + kept[i].text;
-    return {in + "}", out + "}"};
+    return {in + "}", sorted_members(kept)};
+  }
+
+  // Hundreds of members under a wider key set, some keys repeated right after themselves or
+  // further on, some spelled with escapes, and now and then one member larger than the buffer.
+  std::pair<std::string, std::string> wide_object(int depth) {
+    std::map<std::string, std::string> kept;
+    std::string in = "{";
+    const std::size_t count = 100 + below(1500);
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string sort_key = "k" + std::to_string(below(count));
+      const std::size_t repeats = below(8) == 0 ? 2 : 1;
+      for (std::size_t r = 0; r < repeats; ++r) {
+        const std::string spelling = below(4) == 0 ? "\\u006b" + sort_key.substr(1) : sort_key;
+        const std::string text = string(below(300) == 0 ? 100 * 1024 : 0);
+        const auto [value_in, value_out] = below(4) == 0 ? value(depth + 1) : std::pair{text, text};
+        in += (in.size() > 1 ? "," + space() : "") + "\"" + spelling + "\":" + space() + value_in;
+        kept[sort_key] = "\"" + spelling + "\":" + value_out;
+      }
+    }
+    return {in + "}", sorted_members(kept)};
+  }
+
+  // Objects nested around one member large enough that moving it once per level would cost:
+  // out of order around it, in order, in a list, after an earlier member of the same key that is
+  // itself such an object, or before a later repeat of a small key.
+  std::pair<std::string, std::string> nested_around(int depth) {
+    constexpr std::size_t kLarge = 1 << 20;
+    const std::string big = string(kLarge + below(300 * 1024));
+    std::string in = big, out = big;
+    for (std::size_t level = 1 + below(6); level > 0; --level) {
+      const auto [small_in, small_out] = value(depth + 5);
+      const std::string sorted = "{\"a\":" + small_out + ",\"z\":" + out + "}";
+      switch (below(5)) {
+        case 0:
+          in = "[" + space() + in + "]";
+          out = "[" + out + "]";
+          continue;
+        case 1:
+          in = "{\"a\":" + small_in + "," + space() + "\"z\":" + in + "}";
+          break;
+        case 2:
+          in = "{\"z\":{\"z\":" + string(kLarge) + ",\"a\":0}," + space() + "\"z\":" + in +
+               ",\"a\":" + small_in + "}";
+          break;
+        case 3:
+          in = "{\"a\":0,\"z\":" + in + "," + space() + "\"a\":" + small_in + "}";
+          break;
+        default:
+          in = "{\"z\":" + space() + in + "," + space() + "\"a\":" + small_in + "}";
+          break;
+      }
+      out = sorted;
+    }
+    return {in, out};
   }
 
   std::mt19937 random_;
