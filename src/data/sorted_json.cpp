@@ -32,6 +32,13 @@ constexpr std::size_t kMinReorderBuffer = 64 * 1024;
 // A reorder that would move more than this is left to an enclosing object, when there is one.
 constexpr std::size_t kDeferredMove = 1 << 20;
 
+// While an object is in order it needs no records of its members, which cost more than the text of
+// a short member: past its first few, only members this large keep one, besides the last (the
+// next key is compared with it). Should a member come out of order after all, the others are read
+// back from the text, which costs no more than writing them did.
+constexpr std::size_t kRecordedFirst = 16;
+constexpr std::size_t kRecordedMember = 4096;
+
 constexpr std::size_t kKeyInText = std::numeric_limits<std::size_t>::max();
 constexpr std::size_t kPlaced = std::numeric_limits<std::size_t>::max();
 
@@ -299,6 +306,7 @@ class SortedWriter {
     const std::size_t first_member = members_.size();
     const std::size_t arena_size = key_arena_.size();
     bool in_order = true;
+    bool records_left_out = false;
     for (;;) {
       if (*p_ != '"')
         return error(at_end() ? "EOF while parsing an object" : "key must be a string");
@@ -320,12 +328,20 @@ class SortedWriter {
         const std::string_view key = key_of(begin, key_at, key_size);
         if (!key_less(previous, key)) {
           repeated = previous == key;
-          in_order = in_order && repeated;
+          if (!repeated && in_order) {
+            if (records_left_out) recall_members(start, first_member);
+            in_order = false;
+          }
         }
       }
       if (repeated) {
         replace_previous(begin, end, key_at);
       } else {
+        if (in_order && members_.size() - first_member > kRecordedFirst &&
+            members_.back().end - members_.back().begin < kRecordedMember) {
+          forget_last(key_at);
+          records_left_out = true;
+        }
         members_.emplace_back(begin, end, key_at, key_size);
       }
       skip_space();
@@ -367,14 +383,81 @@ class SortedWriter {
     if (!deferred_.empty() && deferred_.back().begin > previous.begin)
       move_deferred(previous.begin, begin);
     previous.end = previous.begin + length;
-    // The earlier unescaped copy is the arena's last one (keys inside the values were dropped when
-    // their objects closed): it serves the later spelling too, or is no longer needed.
+    // A later unescaped copy is the arena's last one (keys inside the values were dropped when
+    // their objects closed), so the earlier copy serves instead; an earlier copy no longer needed
+    // goes when nothing was added after it (keys read back from the text may have been).
     if (previous.key_at != kKeyInText) {
-      if (key_at != kKeyInText) key_at = previous.key_at;
-      key_arena_.resize(key_at == kKeyInText ? previous.key_at
-                                             : previous.key_at + previous.key_size);
+      if (key_at != kKeyInText) {
+        key_arena_.resize(key_at);
+        key_at = previous.key_at;
+      } else if (previous.key_at + previous.key_size == key_arena_.size()) {
+        key_arena_.resize(previous.key_at);
+      }
     }
     previous.key_at = key_at;
+  }
+
+  // Drops the record of the last member of an object in order, before the next one's (whose key,
+  // when unescaped, is the arena's last copy, right after the dropped member's own).
+  void forget_last(std::size_t& key_at) {
+    const Member last = members_.back();
+    members_.pop_back();
+    if (last.key_at == kKeyInText) return;
+    if (key_at == kKeyInText) {
+      key_arena_.resize(last.key_at);
+    } else {
+      key_arena_.erase(last.key_at, key_at - last.key_at);
+      key_at = last.key_at;
+    }
+  }
+
+  // Makes the records of the object at `start` whole again from the text between those kept.
+  [[gnu::noinline]] void recall_members(std::size_t start, std::size_t first_member) {
+    recalled_.assign(members_.begin() + static_cast<std::ptrdiff_t>(first_member), members_.end());
+    members_.resize(first_member);
+    std::size_t at = start + 1;
+    for (const Member& kept : recalled_) {
+      while (at < kept.begin) {
+        members_.push_back(read_member(at));
+        at = members_.back().end + 1;
+      }
+      members_.push_back(kept);
+      at = kept.end + 1;
+    }
+  }
+
+  // The member at `begin` of this writer's own output, valid compact text followed by a comma.
+  Member read_member(std::size_t begin) {
+    const char* const text = out_.data();
+    std::size_t at = begin + 1;
+    bool escaped = false;
+    for (; text[at] != '"'; ++at) {
+      if (text[at] == '\\') {
+        escaped = true;
+        ++at;
+      }
+    }
+    Member member{begin, 0, kKeyInText, at - begin - 1};
+    if (escaped) {
+      member.key_at = key_arena_.size();
+      unescape(std::string_view(text + begin + 1, member.key_size));
+      member.key_size = key_arena_.size() - member.key_at;
+    }
+    int depth = 0;
+    for (at += 2; depth > 0 || text[at] != ','; ++at) {
+      const char c = text[at];
+      if (c == '"') {
+        for (++at; text[at] != '"'; ++at) {
+          if (text[at] == '\\') ++at;
+        }
+      } else if (c == '{' || c == '[') {
+        ++depth;
+      } else if (c == '}' || c == ']') {
+        --depth;
+      }
+    }
+    member.end = at;
+    return member;
   }
 
   // Rewrites the object that starts at `start` with its members sorted by key, keeping only the
@@ -932,6 +1015,8 @@ class SortedWriter {
   std::size_t line_ = 1;
   const char* line_start_;
   std::vector<Member> members_;
+  std::vector<Member>
+      recalled_;  // the records an object in order kept, while the rest are read back
   std::string key_arena_;
   std::vector<std::size_t> order_;  // of a large object's members, while it is reordered
   std::vector<Deferred> deferred_;  // in text order, none inside another

@@ -297,8 +297,13 @@ class DocumentMaker {
     std::map<std::string, std::string> kept;
     std::string in = "{";
     const std::size_t count = 100 + below(1500);
+    // Now and then a long run of keys in order first: such a run keeps records of only some of
+    // its members, and one key out of order after it has the others read back from the text.
+    std::vector<std::string> run(below(2) ? below(count) : 0);
+    for (auto& key : run) key = "k" + std::to_string(below(count));
+    std::sort(run.begin(), run.end());
     for (std::size_t i = 0; i < count; ++i) {
-      const std::string sort_key = "k" + std::to_string(below(count));
+      const std::string sort_key = i < run.size() ? run[i] : "k" + std::to_string(below(count));
       const std::size_t repeats = below(8) == 0 ? 2 : 1;
       for (std::size_t r = 0; r < repeats; ++r) {
         const std::string spelling = below(4) == 0 ? "\\u006b" + sort_key.substr(1) : sort_key;
