@@ -19,6 +19,7 @@
 
 #include "base/number_range.hpp"
 #include "base/utf8.hpp"
+#include "data/block_merge.hpp"
 
 namespace vantello {
 
@@ -489,7 +490,14 @@ class SortedWriter {
       if (size_of(n) > size_of(largest)) largest = n;
     }
     if (length - size_of(largest) > buffer_size) {
-      reorder_in_passes(start, first_member, buffer_size);
+      ends_.resize(members_.size() - first_member);
+      for (std::size_t n = 0; n < ends_.size(); ++n) ends_[n] = members[n].end;
+      // Runs of a thirty-second of the object: their sorting copy, with the member records,
+      // stays near a tenth of the object.
+      const std::size_t end = merge_members_in_blocks(out_.data(), start + 1, ends_, order_,
+                                                      std::max(kMinReorderBuffer, length / 32));
+      out_[end] = '}';
+      o_ = out_.data() + end + 1;
       return;
     }
     std::size_t largest_at = start + 1;
@@ -598,14 +606,6 @@ class SortedWriter {
       Member& member = members[order_[n]];
       text[member.end++] = n + 1 < order_.size() ? ',' : '}';
     }
-  }
-
-  void reorder_in_passes(std::size_t start, std::size_t first_member, std::size_t buffer_size) {
-    members_to_units(first_member);
-    const std::size_t end = static_cast<std::size_t>(o_ - out_.data());
-    const std::size_t count = members_.size() - first_member;
-    o_ = out_.data() +
-         rewrite_in_passes(members_.data() + first_member, count, start + 1, end, buffer_size);
   }
 
   // Rewrites [place, region_end) as `units` (in text order, each `[begin, end)`) in the order
@@ -1019,6 +1019,7 @@ class SortedWriter {
       recalled_;  // the records an object in order kept, while the rest are read back
   std::string key_arena_;
   std::vector<std::size_t> order_;  // of a large object's members, while it is reordered
+  std::vector<std::size_t> ends_;   // of a large object's members, while they are merged
   std::vector<Deferred> deferred_;  // in text order, none inside another
   std::vector<Span> layout_;
   std::string scratch_;
