@@ -126,34 +126,40 @@ class BlockMerge {
     }
   }
 
-  // Moves the written blocks to their places in the region: the i-th to the region's i-th block,
-  // trading places with whatever written block is there.
+  // Moves the written blocks to their places in the region, the i-th to the region's i-th block,
+  // each once: a written block found where another belongs is set aside, the chain of blocks
+  // behind it follows, and it goes where the chain ends.
   std::size_t put_in_place() {
     const std::size_t blocks = slot_of_block_.size();
-    const std::size_t last_size = filled_;
+    auto size_of_block = [&](std::size_t block) { return block + 1 == blocks ? filled_ : kBlock; };
     std::vector<std::size_t> block_in_slot(region_blocks_ + spares_.size(), kNone);
     for (std::size_t block = 0; block < blocks; ++block)
       block_in_slot[slot_of_block_[block]] = block;
-    const auto aside = std::make_unique<char[]>(kBlock);
+    std::unique_ptr<char[]> aside;
     for (std::size_t block = 0; block < blocks; ++block) {
-      const std::size_t from = slot_of_block_[block];
-      if (from == block) continue;
-      const std::size_t size = block + 1 == blocks ? last_size : kBlock;
-      const std::size_t there = block_in_slot[block];
-      if (there == kNone) {
-        std::memcpy(slot(block), slot(from), size);
-        block_in_slot[from] = kNone;
-      } else {
-        std::memcpy(aside.get(), slot(block), kBlock);
-        std::memcpy(slot(block), slot(from), size);
-        std::memcpy(slot(from), aside.get(), kBlock);
-        slot_of_block_[there] = from;
-        block_in_slot[from] = there;
+      if (slot_of_block_[block] == block) continue;
+      const std::size_t evicted = block_in_slot[block];
+      if (evicted != kNone) {
+        if (!aside) aside = std::make_unique<char[]>(kBlock);
+        std::memcpy(aside.get(), slot(block), size_of_block(evicted));
       }
-      slot_of_block_[block] = block;
-      block_in_slot[block] = block;
+      for (std::size_t place = block;;) {
+        const std::size_t from = slot_of_block_[place];
+        std::memcpy(slot(place), slot(from), size_of_block(place));
+        slot_of_block_[place] = place;
+        block_in_slot[place] = place;
+        block_in_slot[from] = kNone;
+        if (evicted == kNone) break;
+        if (from == evicted || from >= blocks) {
+          std::memcpy(slot(from), aside.get(), size_of_block(evicted));
+          slot_of_block_[evicted] = from;
+          block_in_slot[from] = evicted;
+          break;
+        }
+        place = from;
+      }
     }
-    return region_ + (blocks - 1) * kBlock + last_size;
+    return region_ + (blocks - 1) * kBlock + filled_;
   }
 
   // Only whole blocks take written ones: the region's last may be shorter.
