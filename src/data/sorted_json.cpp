@@ -615,8 +615,7 @@ class SortedWriter {
   // place instead. Passes number about size / buffer, so the bytes moved stay a small multiple of
   // the region. Bytes of no unit (members dropped for a later one of their key) are squeezed out.
   // Returns the end of the rewritten text.
-  template <class Unit>
-  std::size_t rewrite_in_passes(Unit* units, std::size_t count, std::size_t place,
+  std::size_t rewrite_in_passes(Span* units, std::size_t count, std::size_t place,
                                 std::size_t region_end, std::size_t buffer_size) {
     char* const text = out_.data();
     // Grown once, not doubled past the bound, and only as far as the units that pass through it.
@@ -627,7 +626,7 @@ class SortedWriter {
     }
     scratch_.reserve(std::min(buffered, buffer_size));
     for (std::size_t next = 0; next < order_.size();) {
-      Unit& head = units[order_[next]];
+      Span& head = units[order_[next]];
       const std::size_t head_begin = head.begin;
       const std::size_t head_size = head.end - head.begin;
       if (head_size > buffer_size) {
@@ -644,14 +643,14 @@ class SortedWriter {
       }
       scratch_.clear();
       for (; next < order_.size(); ++next) {
-        Unit& unit = units[order_[next]];
+        Span& unit = units[order_[next]];
         if (scratch_.size() + (unit.end - unit.begin) > buffer_size) break;
         scratch_.append(text + unit.begin, unit.end - unit.begin);
         unit.begin = kPlaced;
       }
       std::size_t packed = region_end;
       for (std::size_t i = count; i-- > 0;) {
-        Unit& unit = units[i];
+        Span& unit = units[i];
         if (unit.begin == kPlaced) continue;
         const std::size_t size = unit.end - unit.begin;
         packed -= size;
